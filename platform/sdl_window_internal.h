@@ -1,0 +1,9 @@
+#pragma once
+// Shared inside platform/ only: the one SDL window, created by the window service and drawn
+// into by the presenter. Nothing outside platform/ includes this.
+struct SDL_Window;
+
+namespace platform {
+SDL_Window* MainSdlWindow();
+void SetMainSdlWindow(SDL_Window* window);
+}  // namespace platform
