@@ -51,3 +51,20 @@ TEST(Trace, LongTextIsCutNotOverrun)
     platform::SetDebugOutputSink({});
     EXPECT_EQ(seen.size(), 511u);
 }
+
+#include "platform/bytes.h"
+
+TEST(Bytes, ChainStopsAtTheEndAndStaysNull)
+{
+    std::uint8_t buffer[6] = {};
+    std::uint8_t* p = bytes::PutU32(buffer, buffer + 6, 0x11223344u);
+    ASSERT_EQ(p, buffer + 4);
+    EXPECT_EQ(buffer[0], 0x44);
+    EXPECT_EQ(bytes::PutU32(p, buffer + 6, 1), nullptr);
+    EXPECT_EQ(bytes::PutU8(nullptr, buffer + 6, 1), nullptr);
+
+    std::int32_t value = 0;
+    const std::uint8_t* q = bytes::GetI32(buffer, buffer + 6, value);
+    EXPECT_EQ(value, 0x11223344);
+    EXPECT_EQ(bytes::GetI32(q, buffer + 6, value), nullptr);
+}
