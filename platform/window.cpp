@@ -397,11 +397,7 @@ void ShutdownWindowSystem()
     g_video = Video::Unknown;
 }
 
-void InjectKey(int virtualKey, bool down)
-{
-    if (g_mainWindow)
-        detail::KeyInput(g_mainWindow, virtualKey, down, false);
-}
+void InjectKey(int virtualKey, bool down) { detail::KeyInput(g_mainWindow, virtualKey, down, false); }
 
 void InjectMouseMove(int x, int y)
 {

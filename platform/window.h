@@ -96,7 +96,8 @@ bool IsFullScreen(HWND hwnd);
 void ShutdownWindowSystem();
 
 // Scripted input for the main window, delivered the way window-system input is: through the
-// queue when it is next polled. Coordinates are client coordinates of the picture.
+// queue when it is next polled. Coordinates are client coordinates of the picture. Keys may
+// be held before the window exists (Shift at start).
 void InjectKey(int virtualKey, bool down);
 void InjectMouseMove(int x, int y);
 void InjectMouseButton(int virtualButton, bool down, int x, int y);  // VK_LBUTTON or VK_RBUTTON

@@ -7,6 +7,7 @@
 #include "app/AppGlobals.h"
 #include "app/Program.h"
 #include "platform/datadir.h"
+#include "platform/trace.h"
 #include "platform/window.h"
 #include "support/program_harness.h"
 
@@ -115,10 +116,39 @@ TEST(CommandLine, Switches)
     EXPECT_FALSE(ParseCommandLine("").startupOptions);
 }
 
-TEST(CommandLine, OptionsSwitchRunsTheStartupOptionsAndPlays)
+// Until the options dialog exists, its hook traces and plays on.
+class StartupOptions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SetDebugOutputSink([this](const char* text) {
+            if (std::string(text).find("Start-up options") != std::string::npos)
+                ++shown;
+        });
+    }
+    void TearDown() override { platform::SetDebugOutputSink({}); }
+    int shown = 0;
+};
+
+TEST_F(StartupOptions, ShiftHeldAtStartOpensThem)
 {
     ProgramHarness harness;
-    EXPECT_TRUE(harness.Start("--options"));
+    harness.KeyDown(VK_SHIFT);
+    EXPECT_TRUE(harness.Start());
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(IsWindow(g_hMainWnd));
+}
+
+TEST_F(StartupOptions, SwitchOpensThemAndNothingElseDoes)
+{
+    {
+        ProgramHarness harness;
+        EXPECT_TRUE(harness.Start("--options"));
+        EXPECT_EQ(shown, 1);
+    }
+    ProgramHarness plain;
+    EXPECT_TRUE(plain.Start());
+    EXPECT_EQ(shown, 1);
 }
 
 }  // namespace
