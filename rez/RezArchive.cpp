@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <set>
 
 namespace {
 
@@ -379,11 +380,12 @@ CRezEntry* CRezFolder::GetNextEntry(const CRezEntry* pEntry) const
 // ---- CRezArchive
 
 // The state of one Open or Merge: the image's source, the replace rule and the blocks already
-// parsed (a block reached twice means the records loop back into their own chain).
+// parsed. Every folder has a block of its own, so a block reached twice is damage: records that
+// loop back into their own chain, or folders sharing blocks to multiply the tree.
 struct CRezArchive::ParseContext {
     CRezDataSource* pSource;
     bool bReplace;
-    std::vector<std::uint32_t> parsedBlocks;
+    std::set<std::uint32_t> parsedBlocks;
 };
 
 CRezArchive::CRezArchive()
@@ -574,11 +576,10 @@ bool CRezArchive::ParseTree(ParseContext& ctx, CRezFolder* pFolder, std::uint32_
         Trace("rez: folder %s lies deeper than %d levels; skipped\n", pFolder->GetName(), kMaxFolderDepth);
         return false;
     }
-    if (std::find(ctx.parsedBlocks.begin(), ctx.parsedBlocks.end(), nOffset) != ctx.parsedBlocks.end()) {
-        Trace("rez: folder %s points back to the block at %u; skipped\n", pFolder->GetName(), static_cast<unsigned>(nOffset));
+    if (!ctx.parsedBlocks.insert(nOffset).second) {
+        Trace("rez: folder %s reuses the block at %u; skipped\n", pFolder->GetName(), static_cast<unsigned>(nOffset));
         return false;
     }
-    ctx.parsedBlocks.push_back(nOffset);
 
     for (CRezFolder* pSub = pFolder->GetFirstFolder(); pSub; pSub = pFolder->GetNextFolder(pSub))
         pSub->m_nOffset = 0;
