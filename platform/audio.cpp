@@ -20,6 +20,7 @@ std::atomic<platform::AudioBackend> g_backend{platform::AudioBackend::Auto};
 constexpr int kGainShift = 16;
 constexpr std::int32_t kUnityGain = 1 << kGainShift;
 constexpr std::size_t kMixChunk = 1024;  // frames mixed per accumulator pass
+constexpr std::uint64_t kUnitStep = std::uint64_t{1} << 32;  // one source frame per output frame
 
 std::int32_t GainOf(LONG centibels)
 {
@@ -64,9 +65,10 @@ inline std::int32_t SampleAt(const std::uint8_t* data, std::size_t index)
 
 // Mixes `count` frames of a stretch in which the frame after the current one always exists.
 template <int Bits, int Channels>
-void MixRun(const std::uint8_t* data, std::uint64_t& pos, std::uint64_t step, std::int32_t gainLeft,
-            std::int32_t gainRight, std::int64_t* acc, std::size_t count)
+void MixRun(const std::uint8_t* data, std::uint64_t& position, std::uint64_t step, std::int32_t gainLeft,
+            std::int32_t gainRight, std::int64_t* __restrict acc, std::size_t count)
 {
+    std::uint64_t pos = position;  // a local, so stores into the accumulator cannot touch it
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t frame = static_cast<std::size_t>(pos >> 32);
         const std::int32_t frac = static_cast<std::int32_t>((pos >> 16) & 0xFFFF);
@@ -86,23 +88,44 @@ void MixRun(const std::uint8_t* data, std::uint64_t& pos, std::uint64_t step, st
         }
         pos += step;
     }
+    position = pos;
+}
+
+// The same at the output rate on a whole frame: nothing to interpolate, and the loop vectorises.
+template <int Bits, int Channels>
+void MixRunUnitStep(const std::uint8_t* data, std::uint64_t& position, std::uint64_t, std::int32_t gainLeft,
+                    std::int32_t gainRight, std::int64_t* __restrict acc, std::size_t count)
+{
+    const std::size_t first = static_cast<std::size_t>(position >> 32) * Channels;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int64_t left = SampleAt<Bits>(data, first + i * Channels);
+        const std::int64_t right = Channels == 1 ? left : SampleAt<Bits>(data, first + i * Channels + 1);
+        acc[2 * i] += left * gainLeft;
+        acc[2 * i + 1] += right * gainRight;
+    }
+    position += static_cast<std::uint64_t>(count) << 32;
 }
 
 using MixRunFn = void (*)(const std::uint8_t*, std::uint64_t&, std::uint64_t, std::int32_t, std::int32_t,
                           std::int64_t*, std::size_t);
 
-MixRunFn MixRunFor(const WAVEFORMATEX& f)
+struct MixRuns {
+    MixRunFn interpolating;
+    MixRunFn unitStep;
+};
+
+MixRuns MixRunsFor(const WAVEFORMATEX& f)
 {
     if (f.wBitsPerSample == 8)
-        return f.nChannels == 1 ? MixRun<8, 1> : MixRun<8, 2>;
-    return f.nChannels == 1 ? MixRun<16, 1> : MixRun<16, 2>;
+        return f.nChannels == 1 ? MixRuns{MixRun<8, 1>, MixRunUnitStep<8, 1>} : MixRuns{MixRun<8, 2>, MixRunUnitStep<8, 2>};
+    return f.nChannels == 1 ? MixRuns{MixRun<16, 1>, MixRunUnitStep<16, 1>} : MixRuns{MixRun<16, 2>, MixRunUnitStep<16, 2>};
 }
 
 class SoundBuffer final : public IDirectSoundBuffer {
 public:
     SoundBuffer(std::shared_ptr<MixerCore> core, std::shared_ptr<PcmData> data, DWORD flags)
         : m_core(std::move(core)), m_data(std::move(data)), m_flags(flags), m_frequency(m_data->format.nSamplesPerSec),
-          m_mixRun(MixRunFor(m_data->format))
+          m_mixRuns(MixRunsFor(m_data->format))
     {
         UpdateStep();
         std::lock_guard<std::mutex> hold(m_core->lock);
@@ -112,7 +135,7 @@ public:
     // A duplicate: the same data and flags, the original's volume, pan and frequency.
     SoundBuffer(const SoundBuffer& original, const std::lock_guard<std::mutex>&)
         : m_core(original.m_core), m_data(original.m_data), m_flags(original.m_flags), m_volume(original.m_volume),
-          m_pan(original.m_pan), m_frequency(original.m_frequency), m_mixRun(original.m_mixRun)
+          m_pan(original.m_pan), m_frequency(original.m_frequency), m_mixRuns(original.m_mixRuns)
     {
         UpdateGains();
         UpdateStep();
@@ -355,7 +378,9 @@ public:
             if (m_pos < lastFrame) {
                 const std::uint64_t steps = (lastFrame - m_pos + m_step - 1) / m_step;
                 const std::size_t run = static_cast<std::size_t>(std::min<std::uint64_t>(steps, frames - done));
-                m_mixRun(bytes, m_pos, m_step, m_gainLeft, m_gainRight, acc + 2 * done, run);
+                const bool unit = m_step == kUnitStep && (m_pos & 0xFFFFFFFFu) == 0;
+                (unit ? m_mixRuns.unitStep : m_mixRuns.interpolating)(bytes, m_pos, m_step, m_gainLeft, m_gainRight,
+                                                                      acc + 2 * done, run);
                 done += run;
                 continue;
             }
@@ -416,7 +441,7 @@ private:
     std::uint64_t m_pos = 0;  // frames, 32.32 fixed point
     bool m_playing = false;
     bool m_looping = false;
-    const MixRunFn m_mixRun;
+    const MixRuns m_mixRuns;
     // Window thread only:
     std::vector<std::uint8_t> m_staging;
     DWORD m_lockOffset = 0;
