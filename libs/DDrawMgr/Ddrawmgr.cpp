@@ -60,6 +60,8 @@ void DirectDrawMgr::RecordError(int code)
 
 int DirectDrawMgr::Init(HWND window, std::uintptr_t driver, int width, int height, int depth, DWORD cooperativeFlags)
 {
+    if (m_pDevice)
+        Release(0);  // a second Init starts from a new device; nothing of the old one survives
     m_hWnd = window;
     m_bWindowed = (cooperativeFlags & DDSCL_FULLSCREEN) == 0;
     HRESULT hr = DirectDrawCreate(driver, &m_pDevice, nullptr);
