@@ -271,7 +271,7 @@ TEST_F(Mixer, CreationRefusesWhatItCannotPlay)
         HRESULT result;
     };
     WAVEFORMATEX adpcm = soundtest::PcmFormat(1, 16, 22050);
-    adpcm.wFormatTag = WAVE_FORMAT_ADPCM;
+    adpcm.wFormatTag = 2;  // Microsoft ADPCM
     WAVEFORMATEX badAlign = soundtest::PcmFormat(2, 16, 22050);
     badAlign.nBlockAlign = 2;
     const Case cases[] = {
