@@ -214,8 +214,8 @@ TEST_F(SpriteMgrTest, UnlistedSpritesAreOwnedAndPurged)
     ASSERT_NE(hidden, nullptr);
     EXPECT_EQ(world.sprites.ListedCount(), 0u);
     EXPECT_EQ(world.sprites.FindById(7), nullptr);
-    const std::int32_t uid = hidden->m_nUid;
     world.sprites.RegisterUid(hidden);
+    const auto uid = hidden->m_nUid;
     EXPECT_EQ(world.sprites.FindRegistered(uid), hidden);
     EXPECT_EQ(world.sprites.PurgeUnlisted(), 1);
     EXPECT_EQ(world.sprites.FindRegistered(uid), nullptr);

@@ -1,0 +1,15 @@
+#pragma once
+// The one place where the sound library reports a failed DirectSound call. Every switch is off
+// by default, and then a report does nothing.
+#include "platform/win32types.h"
+
+extern int g_bDSoundErrorBeep;        // beep first
+extern int g_bDSoundErrorDebugText;   // one line to the debug output
+extern int g_bDSoundErrorMessageBox;  // show the report in a message box
+extern int g_bDSoundErrorKeepGoing;   // build the report text although nothing shows it
+
+// The source file name the library passes with its reports.
+inline constexpr const char* kDSndMgrFile = "DSNDMGR";
+
+// Answers the message box's result, 0 when none was shown.
+int ReportDirectSoundError(const char* file, int line, HRESULT result);
