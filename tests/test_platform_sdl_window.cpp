@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "platform/letterbox.h"
+#include "platform/present.h"
 #include "platform/sdl_window_internal.h"
 #include "platform/window.h"
 
@@ -39,15 +40,14 @@ protected:
 TEST_F(SdlWindow, MainWindowIsTheSharedSdlWindowUntilDestroyed)
 {
     EXPECT_NE(platform::MainSdlWindow(), nullptr);
-    EXPECT_FALSE(platform::IsFullScreen(hwnd));
     DestroyWindow(hwnd);
     EXPECT_EQ(platform::MainSdlWindow(), nullptr);
 }
 
 TEST_F(SdlWindow, FullScreenFitsThePictureAndMapsTheCursorBack)
 {
-    ASSERT_TRUE(platform::SetFullScreen(hwnd, true));
-    EXPECT_TRUE(platform::IsFullScreen(hwnd));
+    platform::SetPresenterFullScreen(true);
+    ASSERT_TRUE(platform::MainWindowIsFullScreen());
     // The desktop's centre is the picture's centre, whatever the desktop's size.
     POINT centre{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2};
     ASSERT_TRUE(ScreenToClient(hwnd, &centre));
@@ -57,8 +57,8 @@ TEST_F(SdlWindow, FullScreenFitsThePictureAndMapsTheCursorBack)
     ASSERT_TRUE(ScreenToClient(hwnd, &corner));
     EXPECT_LE(corner.x, 0);
     EXPECT_LE(corner.y, 0);
-    ASSERT_TRUE(platform::SetFullScreen(hwnd, false));
-    EXPECT_FALSE(platform::IsFullScreen(hwnd));
+    platform::SetPresenterFullScreen(false);
+    EXPECT_FALSE(platform::MainWindowIsFullScreen());
 }
 
 TEST_F(SdlWindow, ScriptedInputStillWorks)

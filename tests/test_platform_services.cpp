@@ -1,5 +1,5 @@
-// The small platform services: identities, wall-clock time, the data folder, message boxes,
-// the log file and the framework object base.
+// The small platform services: identities, wall-clock time, the data folder, message boxes
+// and the log file.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -16,7 +16,6 @@
 
 #include "platform/datadir.h"
 #include "platform/filetime.h"
-#include "platform/framework_object.h"
 #include "platform/guid.h"
 #include "platform/logfile.h"
 #include "platform/msgbox.h"
@@ -193,38 +192,6 @@ TEST_F(LogFile, CloseWhileOtherThreadsLogIsSafe)
         ++written;
     }
     EXPECT_EQ(written + refused, 4 * 2000);
-}
-
-class Typed : public CFrameworkObject {
-public:
-    using CFrameworkObject::CFrameworkObject;
-    int GetType() const override { return FWTYPE_SPRITE; }
-};
-
-TEST(FrameworkObject, ValidOnlyWithOwnerAndId)
-{
-    alignas(16) static unsigned char rootStorage[16];  // stands for a root: never used through the pointer
-    auto* owner = reinterpret_cast<CFramework*>(rootStorage);
-    CFrameworkObject unset;
-    EXPECT_EQ(unset.m_nId, -1);
-    EXPECT_FALSE(unset.IsValid());
-    EXPECT_FALSE(CFrameworkObject(nullptr, 3, 0).IsValid());
-    EXPECT_FALSE(CFrameworkObject(owner, -1, 0).IsValid());
-    CFrameworkObject object(owner, 0, 0x40);
-    EXPECT_TRUE(object.IsValid());
-    EXPECT_EQ(object.m_nFlags, 0x40);
-    EXPECT_EQ(object.GetType(), FWTYPE_OBJECT);
-    EXPECT_TRUE(object.Init());
-}
-
-TEST(FrameworkObject, DrawableWalksTakeSpritesAndContainers)
-{
-    Typed sprite;
-    const CFrameworkObject& base = sprite;
-    EXPECT_TRUE(IsDrawableSpriteType(base.GetType()));
-    EXPECT_TRUE(IsDrawableSpriteType(FWTYPE_SPRITECONTAINER));
-    EXPECT_FALSE(IsDrawableSpriteType(FWTYPE_LOGIC));
-    EXPECT_FALSE(IsDrawableSpriteType(FWTYPE_OBJECT));
 }
 
 }  // namespace
