@@ -15,6 +15,7 @@ public:
     void SetWindowedFlag(bool windowed) override { flags = windowed ? (flags | kDisplayWindowed) : (flags & ~kDisplayWindowed); }
     HWND GetDisplayWindow() const override { return reinterpret_cast<HWND>(1); }
     DirectDrawMgr* GetDirectDrawMgr() const override { return manager; }
+    CDisplayPages* GetDisplayPages() const override { return nullptr; }
     void RecordDisplayError(int code) override
     {
         if (!error)
