@@ -219,3 +219,19 @@ bool MainWindowIsFullScreen()
 }
 
 }  // namespace platform
+
+namespace platform {
+
+bool ReadWindowPixelsForTest(std::vector<std::uint32_t>& pixels, int& width, int& height)
+{
+    if (!g.renderer || SDL_GetRendererOutputSize(g.renderer, &width, &height) != 0)
+        return false;
+    pixels.assign(static_cast<size_t>(width) * height, 0);
+    if (SDL_RenderReadPixels(g.renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), width * 4) != 0)
+        return false;
+    for (auto& p : pixels)
+        p &= 0xFFFFFFu;
+    return true;
+}
+
+}  // namespace platform
