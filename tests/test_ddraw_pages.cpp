@@ -205,6 +205,22 @@ void ExpectTestPictureInTheWindow()
     }
 }
 
+TEST_F(Pages, AfterAModeChangeThePrimaryStaysLostAndTheImagesComeBackBlank)
+{
+    host.flags = kDisplayWindowed;
+    ASSERT_EQ(pages.Create(800, 600, 0, 0), 1);
+    CDirSurf* image = mgr.CreateSurface(16, 16, 0, 0, kNoColorKey);
+    LoseSurfacesForTest(true);
+    EXPECT_EQ(pages.RestoreLostSurfaces(), 0);
+    EXPECT_EQ(pages.Primary()->Surface()->GetKind(), 1);
+    EXPECT_TRUE(pages.Primary()->Surface()->IsLost());
+    EXPECT_EQ(image->Restore(), DD_OK);
+    EXPECT_FALSE(image->IsLost());
+    EXPECT_EQ(pages.Recreate(), 1);
+    EXPECT_FALSE(pages.Primary()->Surface()->IsLost());
+    EXPECT_EQ(pages.Present(), DD_OK);
+}
+
 TEST_F(Pages, SwitchBetweenWindowAndFullScreenInARealWindow)
 {
     ASSERT_TRUE(platform::OpenTestWindow(1000, 600));  // wider than 4:3: bars left and right
