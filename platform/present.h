@@ -33,5 +33,7 @@ bool OpenTestWindow(int width, int height);
 void CloseTestWindow();
 // Whether the registered main window currently covers the desktop.
 bool MainWindowIsFullScreen();
+// What the renderer last put into the window, as 0xRRGGBB values row by row; false without one.
+bool ReadWindowPixelsForTest(std::vector<std::uint32_t>& pixels, int& width, int& height);
 
 }  // namespace platform
