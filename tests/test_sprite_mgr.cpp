@@ -215,9 +215,10 @@ TEST_F(SpriteMgrTest, UnlistedSpritesAreOwnedAndPurged)
     EXPECT_EQ(world.sprites.ListedCount(), 0u);
     EXPECT_EQ(world.sprites.FindById(7), nullptr);
     world.sprites.RegisterUid(hidden);
-    EXPECT_EQ(world.sprites.FindRegistered(hidden->m_nUid), hidden);
+    const auto uid = hidden->m_nUid;
+    EXPECT_EQ(world.sprites.FindRegistered(uid), hidden);
     EXPECT_EQ(world.sprites.PurgeUnlisted(), 1);
-    EXPECT_EQ(world.sprites.FindRegistered(hidden->m_nUid), nullptr);
+    EXPECT_EQ(world.sprites.FindRegistered(uid), nullptr);
 }
 
 TEST_F(SpriteMgrTest, FindsByIdAndUniqueId)
