@@ -4,7 +4,7 @@
 // last one frees the object. Buffers hold their whole PCM data; a duplicate shares that data
 // and has its own position, volume, pan, frequency and play state. Every call is safe against
 // the audio thread that mixes the playing buffers.
-#include "platform/waveformat.h"
+#include "platform/mmreg.h"
 #include "platform/win32types.h"
 
 constexpr HRESULT DS_OK = 0;

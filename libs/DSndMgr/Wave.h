@@ -1,13 +1,10 @@
 #pragma once
 // RIFF WAVE images and the conversion of compressed wave formats to 16-bit PCM.
-#include "platform/waveformat.h"
+#include "platform/mmreg.h"
 
 #include <cstddef>
 #include <span>
 #include <vector>
-
-constexpr WORD WAVE_FORMAT_ADPCM = 2;       // Microsoft ADPCM
-constexpr WORD WAVE_FORMAT_IMA_ADPCM = 17;  // IMA/DVI ADPCM
 
 // Finds the format and the sample data of a RIFF WAVE image of `length` bytes. Answers 1 when
 // a "data" chunk follows a "fmt " chunk and every chunk up to it lies inside the image; the

@@ -2,7 +2,7 @@
 // Shared helpers of the sound tests: wave images and formats built in the test, and a
 // headless sound device whose output is rendered on demand.
 #include "platform/audio.h"
-#include "platform/waveformat.h"
+#include "platform/mmreg.h"
 
 #include <cstdint>
 #include <string>
