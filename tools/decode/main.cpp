@@ -71,18 +71,18 @@ void FromReaderImage(const ReaderImage& image, platform::RasterImage& out)
 bool FromRunLengthPid(const Bytes& file, platform::RasterImage& out)
 {
     CRleFrame frame;
-    if (!frame.Load(file.data(), file.size(), 8, RlePixelFormat{}))
+    if (!frame.Load(file.data(), file.size(), 8, DisplayPixelFormat{}))
         return false;
     const int w = frame.m_nWidth, h = frame.m_nHeight;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h, 0), drawn(pixels.size(), 0);
     RleTarget target{pixels.data(), w, w, h, 1};
     const RECT all{0, 0, w - 1, h - 1};
-    frame.BlitTo(all, target, all, false, false, RlePixelFormat{});
+    frame.BlitTo(all, target, all, false, false, DisplayPixelFormat{});
     // A second pass in fill mode marks the pixels the frame covers.
     RleTarget mask{drawn.data(), w, w, h, 1};
     frame.SetEffect(kRleFillLevel, nullptr);
     frame.SetLevel(255);
-    frame.BlitTo(all, mask, all, false, false, RlePixelFormat{});
+    frame.BlitTo(all, mask, all, false, false, DisplayPixelFormat{});
 
     ReaderImage palette;
     PidHeader header;
