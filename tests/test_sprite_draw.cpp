@@ -226,3 +226,32 @@ TEST_F(SpriteDrawTest, RunLengthEffectIsNotSharedBetweenSprites)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpriteDrawTest, BackgroundPassesCopyWhatTheSpritesCovered)
+{
+    CDirSurf* background = screen.display.CreateSurface(100, 80, 0, 0, kNoColorKey);
+    background->Fill(0x0042);
+    CSprite* sprite = Box(10, 10);
+    world.sprites.DrawAll(page);
+    world.sprites.RestoreBackgrounds(page, background);
+    EXPECT_EQ(Row(9, 7, 12), (Pixels{kBack, 0x0042, 0x0042, 0x0042, 0x0042, kBack}));
+    EXPECT_TRUE(sprite->m_Drawn.IsNone());
+    EXPECT_EQ(sprite->m_PrevDrawn.rc.left, 8);
+
+    // Moved by one: the changed area is the union of both places.
+    sprite->m_nX = 11;
+    sprite->Draw(page);
+    CDirSurf* shown = screen.display.CreateSurface(100, 80, 0, 0, kNoColorKey);
+    shown->Fill(0);
+    sprite->CopyChangedArea(shown, page);
+    std::vector<std::uint16_t> copied;
+    for (int x = 7; x <= 13; ++x)
+        copied.push_back(PixelAt(shown, x, 10));
+    EXPECT_EQ(copied, (Pixels{0, PixelAt(page, 8, 10), D, E, F, G, 0}));
+    world.sprites.ForgetPreviousAreas();
+    EXPECT_TRUE(sprite->m_PrevDrawn.IsNone());
+}
+
+}  // namespace
