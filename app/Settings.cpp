@@ -1,10 +1,9 @@
 #include "app/Settings.h"
 
 #include "app/GameUtil.h"
+#include "platform/guid.h"
 #include "platform/ini.h"
 #include "platform/win32types.h"
-
-#include <sys/random.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -13,24 +12,6 @@
 #include <cstdlib>
 
 namespace {
-
-// Stand-in until the platform's GUID service is in: 16 bytes from the OS random source.
-bool CoCreateGuid(GUID* guid)
-{
-    std::uint8_t bytes[16];
-    std::size_t got = 0;
-    while (got < sizeof bytes) {
-        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n <= 0)
-            return false;
-        got += static_cast<std::size_t>(n);
-    }
-    guid->Data1 = static_cast<std::uint32_t>(bytes[0]) | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-    guid->Data2 = static_cast<std::uint16_t>(bytes[4] | bytes[5] << 8);
-    guid->Data3 = static_cast<std::uint16_t>(bytes[6] | bytes[7] << 8);
-    std::copy(bytes + 8, bytes + 16, guid->Data4);
-    return true;
-}
 
 int ReadInt(const char* section, const char* key, int defaultValue, const char* file)
 {
@@ -65,7 +46,7 @@ void WriteBool(const char* section, const char* key, bool value, const char* fil
 std::string CreateAppGuid()
 {
     GUID guid{};
-    if (!CoCreateGuid(&guid))
+    if (CoCreateGuid(&guid) != S_OK)
         return {};
     char text[kMaxAppGuidLength + 1];
     std::snprintf(text, sizeof text, "{%X-%X-%X-%X-%X-%X-%X-%X-%X-%X-%X}", guid.Data1, guid.Data2, guid.Data3,

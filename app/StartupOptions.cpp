@@ -1,6 +1,8 @@
 #include "app/StartupOptions.h"
 
 #include "app/GameUtil.h"
+#include "app/Settings.h"
+#include "platform/datadir.h"
 #include "platform/ini.h"
 #include "platform/startup_dialog.h"
 
@@ -36,9 +38,9 @@ int RunStartupOptions(const char* iniPath)
             options.m_bPreLoadAllImages = d.IsChecked(IDC_PRELOAD_ALL_IMAGES);
             options.m_bEnableLogging = d.IsChecked(IDC_ENABLE_LOGGING);
             SaveStartupOptions(options, iniPath);
-            d.End(IDC_PLAY_GAME);
+            d.End(STARTUP_PLAY);
         } else if (id == IDC_CANCEL) {
-            d.End(IDC_CANCEL);
+            d.End(STARTUP_CANCEL);
         }
     });
     dialog.SetChecked(options.m_bFullScreen ? IDC_FULLSCREEN : IDC_WINDOWED, true);
@@ -47,3 +49,5 @@ int RunStartupOptions(const char* iniPath)
     dialog.SetChecked(IDC_ENABLE_LOGGING, options.m_bEnableLogging);
     return dialog.RunModal();
 }
+
+int RunStartupOptions() { return RunStartupOptions(platform::DataFilePath(kSettingsFileName).c_str()); }

@@ -516,9 +516,10 @@ int ModalDialog::RunHeadless()
             break;
         Click(id);
     }
-    if (!m_ended)
-        CloseWindow();
-    End(DialogIdCancel);  // a handler that ignores Cancel must not keep a headless run waiting
+    for (const DialogControl& control : m_controls)
+        if (!m_ended && control.kind == DialogControlKind::DefaultPushButton)
+            SendCommand(control.id);
+    End(DialogIdCancel);  // a handler that ignores its buttons must not keep a headless run waiting
     return m_result;
 }
 

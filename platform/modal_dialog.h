@@ -20,7 +20,9 @@
 //
 // Headless (BRAKKEL_HEADLESS set, or no usable video device) nothing is shown and nothing
 // blocks: RunModal plays the script set for the template's name (the control ids to click, in
-// order), and a dialog its script leaves open, or one without a script, gets DialogIdCancel.
+// order). A dialog its script leaves open, or one without a script, is answered with its
+// default push button, as if Enter were pressed at once; one still open after that is ended
+// with DialogIdCancel.
 #include "platform/win32types.h"
 
 #include <cstdint>

@@ -87,8 +87,9 @@ public:
     // The entry's bytes, borrowed until FreeData; null for an empty entry or a failed read.
     const std::uint8_t* GetData();
     bool FreeData();
-    // nPosition -1 keeps the read position, any other value sets it. Returns the bytes
-    // copied (cut to what is left), 0 when nothing is left or the source fell short.
+    // nPosition -1 keeps the read position, any other value sets it (one outside the entry
+    // leaves nothing to read). Returns the bytes copied (cut to what is left), 0 when nothing
+    // is left or the source fell short.
     std::uint32_t Read(void* pDest, std::uint32_t nLength, std::int64_t nPosition = -1);
 
     // Back to the state of a pooled record.

@@ -66,21 +66,28 @@ TEST_F(StartupOptionsTest, TheDialogStartsFromTheStoredOptions)
 
 TEST_F(StartupOptionsTest, CancelWritesNothing)
 {
-    const std::vector<std::vector<int>> scripts = {
-        {IDC_WINDOWED, IDC_ENABLE_LOGGING, IDC_CANCEL},
-        {IDC_WINDOWED},  // left open: a headless run closes it
-        {},
-    };
-    for (const auto& script : scripts) {
-        SetDialogScript("STARTUP_OPTIONS", script);
-        EXPECT_EQ(RunStartupOptions(path.c_str()), 2);
-        EXPECT_FALSE(Exists());
-    }
+    SetDialogScript("STARTUP_OPTIONS", {IDC_WINDOWED, IDC_ENABLE_LOGGING, IDC_CANCEL});
+    EXPECT_EQ(RunStartupOptions(path.c_str()), 2);
+    EXPECT_FALSE(Exists());
+
     const std::string players = "[Display]\r\nFullScreen=1\r\n";
     Write(players);
     SetDialogScript("STARTUP_OPTIONS", {IDC_WINDOWED, IDC_CANCEL});
     EXPECT_EQ(RunStartupOptions(path.c_str()), 2);
     EXPECT_EQ(Contents(), players);
+}
+
+TEST_F(StartupOptionsTest, AnUnansweredHeadlessDialogPlays)
+{
+    // No script at all, or one that leaves the dialog open: the default button answers.
+    Write("[Display]\r\nFullScreen=0\r\n");
+    EXPECT_EQ(RunStartupOptions(path.c_str()), 1);
+    EXPECT_EQ(Key("Display", "FullScreen"), 0);
+    EXPECT_EQ(Key("Internal", "EnableLogging"), 0);
+
+    SetDialogScript("STARTUP_OPTIONS", {IDC_ENABLE_LOGGING});
+    EXPECT_EQ(RunStartupOptions(path.c_str()), 1);
+    EXPECT_EQ(Key("Internal", "EnableLogging"), 1);
 }
 
 TEST(StartupOptionsLayout, ControlRectanglesInPixels)
