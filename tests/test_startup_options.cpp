@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "app/AppGlobals.h"
 #include "app/StartupOptions.h"
 #include "platform/ini.h"
 #include "platform/startup_dialog.h"
+#include "platform/window.h"
+#include "support/program_harness.h"
 
 #include <cstdio>
 #include <fstream>
@@ -88,6 +91,26 @@ TEST_F(StartupOptionsTest, AnUnansweredHeadlessDialogPlays)
     SetDialogScript("STARTUP_OPTIONS", {IDC_ENABLE_LOGGING});
     EXPECT_EQ(RunStartupOptions(path.c_str()), 1);
     EXPECT_EQ(Key("Internal", "EnableLogging"), 1);
+}
+
+// The entry's options switch (as if Shift were held): the choice is in the file before the
+// window opens, and Cancel ends the program there.
+TEST(StartupOptionsAtEntry, ChoiceIsWrittenBeforeTheWindowOpens)
+{
+    {
+        ProgramHarness harness;
+        SetDialogScript("STARTUP_OPTIONS", {IDC_WINDOWED, IDC_PLAY_GAME});
+        ASSERT_TRUE(harness.Start("--options"));
+        const std::string ini = harness.DataFolder() + "Brakkel.ini";
+        EXPECT_EQ(GetPrivateProfileIntA("Display", "FullScreen", -1, ini.c_str()), 0u);
+    }
+    {
+        ProgramHarness harness;
+        SetDialogScript("STARTUP_OPTIONS", {IDC_WINDOWED, IDC_CANCEL});
+        EXPECT_FALSE(harness.Start("--options"));
+        EXPECT_FALSE(IsWindow(g_hMainWnd));
+        EXPECT_FALSE(std::ifstream(harness.DataFolder() + "Brakkel.ini").good());
+    }
 }
 
 TEST(StartupOptionsLayout, ControlRectanglesInPixels)
