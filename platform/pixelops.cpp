@@ -33,7 +33,8 @@ void Fill16(std::uint16_t* dst, int count, std::uint16_t value) { std::fill(dst,
 
 namespace {
 
-// Fixed shifts let the compiler keep everything in 16-bit lanes.
+// Fixed shifts, and every intermediate held in 16 bits (products stay below 1024), let the
+// compiler keep eight pixels in each vector register and multiply them with one instruction.
 template <int RS, int GS, bool Keyed>
 void BlendFixed(std::uint16_t* __restrict dst, const std::uint16_t* __restrict src, int count, int level,
                 std::uint16_t key)
@@ -43,9 +44,11 @@ void BlendFixed(std::uint16_t* __restrict dst, const std::uint16_t* __restrict s
     for (int i = 0; i < count; ++i) {
         const std::uint16_t d = dst[i];
         const std::uint16_t s = src[i];
-        const std::uint16_t r = static_cast<std::uint16_t>(((((d >> RS) & 31) * keep) >> 5) + ((((s >> RS) & 31) * take) >> 5));
-        const std::uint16_t g = static_cast<std::uint16_t>(((((d >> GS) & 31) * keep) >> 5) + ((((s >> GS) & 31) * take) >> 5));
-        const std::uint16_t b = static_cast<std::uint16_t>((((d & 31) * keep) >> 5) + (((s & 31) * take) >> 5));
+        const std::uint16_t dr = (d >> RS) & 31, dg = (d >> GS) & 31, db = d & 31;
+        const std::uint16_t sr = (s >> RS) & 31, sg = (s >> GS) & 31, sb = s & 31;
+        const std::uint16_t kr = dr * keep, kg = dg * keep, kb = db * keep;
+        const std::uint16_t tr = sr * take, tg = sg * take, tb = sb * take;
+        const std::uint16_t r = (kr >> 5) + (tr >> 5), g = (kg >> 5) + (tg >> 5), b = (kb >> 5) + (tb >> 5);
         const std::uint16_t v = static_cast<std::uint16_t>((r << RS) | (g << GS) | b);
         if constexpr (Keyed)
             dst[i] = s == key ? d : v;
@@ -60,9 +63,9 @@ void DarkenFixed(std::uint16_t* __restrict dst, int count, int level)
     const std::uint16_t keep = static_cast<std::uint16_t>(level);
     for (int i = 0; i < count; ++i) {
         const std::uint16_t d = dst[i];
-        const std::uint16_t r = static_cast<std::uint16_t>((((d >> RS) & 31) * keep) >> 5);
-        const std::uint16_t g = static_cast<std::uint16_t>((((d >> GS) & 31) * keep) >> 5);
-        const std::uint16_t b = static_cast<std::uint16_t>(((d & 31) * keep) >> 5);
+        const std::uint16_t dr = (d >> RS) & 31, dg = (d >> GS) & 31, db = d & 31;
+        const std::uint16_t kr = dr * keep, kg = dg * keep, kb = db * keep;
+        const std::uint16_t r = kr >> 5, g = kg >> 5, b = kb >> 5;
         dst[i] = static_cast<std::uint16_t>((r << RS) | (g << GS) | b);
     }
 }

@@ -7,47 +7,41 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/waveformat.h"
+#include "platform/mmreg.h"
+#include "rez/RezArchive.h"
 
 namespace platform {
 class RasterImage;
 }
 class CGrmScript;
 
-// A three-letter type tag packed as the archive packs it: first letter in bits 16-23.
-constexpr std::uint32_t MakeDecoderTag(char a, char b, char c)
-{
-    return (static_cast<std::uint32_t>(static_cast<unsigned char>(a)) << 16) |
-           (static_cast<std::uint32_t>(static_cast<unsigned char>(b)) << 8) | static_cast<unsigned char>(c);
-}
-
 class CSoundDecoder {
 public:
-    CSoundDecoder(std::uint32_t type, const char* extension);
+    CSoundDecoder(RezType type, const char* extension);
     virtual ~CSoundDecoder() = default;
     // Decodes a whole sound file held in memory into 16-bit PCM; on failure the outputs are
     // left as they were.
     virtual bool Decode(const std::uint8_t* data, std::size_t size, WAVEFORMATEX& format,
                         std::vector<std::uint8_t>& pcm) = 0;
-    std::uint32_t GetType() const { return m_type; }
+    RezType GetType() const { return m_type; }
     const char* GetExtension() const { return m_extension; }
 
 private:
-    std::uint32_t m_type;
+    RezType m_type;
     char m_extension[8] = {};
 };
 
 class CImageDecoder {
 public:
-    CImageDecoder(std::uint32_t type, const char* extension);
+    CImageDecoder(RezType type, const char* extension);
     virtual ~CImageDecoder() = default;
     // Fills `target` from the data; true on success.
     virtual bool Decode(platform::RasterImage& target, const std::uint8_t* data, std::size_t size) = 0;
-    std::uint32_t GetType() const { return m_type; }
+    RezType GetType() const { return m_type; }
     const char* GetExtension() const { return m_extension; }
 
 private:
-    std::uint32_t m_type;
+    RezType m_type;
     char m_extension[8] = {};
 };
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "rez/Decoders.h"
+#include "rez/RezArchive.h"
 
 using platform::RasterImage;
 using platform::Rgb;
@@ -349,11 +350,22 @@ int CGrmScript::Run(const char* text, std::size_t length, RasterImage& target, i
 bool CGrmScript::ReadFile(const char* name, std::vector<std::uint8_t>& bytes)
 {
     bytes.clear();
-    // The archive lookup joins once the archive reader is in the program.
-    return name && m_pArchive && false;
+    if (!name || !m_pArchive)
+        return false;
+    CRezEntry* entry = m_pArchive->FindEntryByName(name);
+    if (!entry || entry->GetSize() > kMaxSourceBytes)
+        return false;
+    if (entry->GetSize() == 0)
+        return true;
+    bytes.resize(entry->GetSize());
+    if (entry->Read(bytes.data(), entry->GetSize(), 0) != entry->GetSize()) {
+        bytes.clear();
+        return false;
+    }
+    return true;
 }
 
-CGrmDecoder::CGrmDecoder(CGrmScript& script) : CImageDecoder(MakeDecoderTag('G', 'R', 'M'), ".GRM"), m_script(script) {}
+CGrmDecoder::CGrmDecoder(CGrmScript& script) : CImageDecoder(REZ_GRM, ".GRM"), m_script(script) {}
 
 bool CGrmDecoder::Decode(RasterImage& target, const std::uint8_t* data, std::size_t size)
 {

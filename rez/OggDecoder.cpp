@@ -147,17 +147,17 @@ void DecodeAudio(ogg_sync_state& sync, ogg_stream_state& stream, vorbis_dsp_stat
 
 }  // namespace
 
-CSoundDecoder::CSoundDecoder(std::uint32_t type, const char* extension) : m_type(type)
+CSoundDecoder::CSoundDecoder(RezType type, const char* extension) : m_type(type)
 {
     CopyExtension(m_extension, extension);
 }
 
-CImageDecoder::CImageDecoder(std::uint32_t type, const char* extension) : m_type(type)
+CImageDecoder::CImageDecoder(RezType type, const char* extension) : m_type(type)
 {
     CopyExtension(m_extension, extension);
 }
 
-COggDecoder::COggDecoder() : CSoundDecoder(MakeDecoderTag('O', 'G', 'G'), ".OGG") {}
+COggDecoder::COggDecoder() : CSoundDecoder(REZ_OGG, ".OGG") {}
 
 bool COggDecoder::Decode(const std::uint8_t* data, std::size_t size, WAVEFORMATEX& format, std::vector<std::uint8_t>& pcm)
 {

@@ -8,6 +8,7 @@
 #include "platform/bytes.h"
 #include "platform/timer.h"
 #include "platform/trace.h"
+#include "rez/RezArchive.h"
 #include "sprites/AssetNames.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteMgr.h"
@@ -334,6 +335,31 @@ void CAniPlayer::Restore(std::shared_ptr<const CAnimation> animation)
 }
 
 // ---- manager ----
+
+int CAniMgr::LoadFolder(const CRezFolder* folder, const std::string& prefix, const std::string& separator)
+{
+    if (!folder)
+        return 0;
+    int made = 0;
+    for (const CRezFolder* sub = folder->GetFirstFolder(); sub; sub = folder->GetNextFolder(sub))
+        made += LoadFolder(sub, MakeAssetName(prefix, separator, sub->GetName()), separator);
+    if (const CRezTypeGroup* group = folder->GetTypeGroup(REZ_ANI))
+        for (CRezEntry* entry = folder->GetFirstEntry(group); entry; entry = folder->GetNextEntry(entry))
+            made += CreateAnimation(MakeAssetName(prefix, separator, entry->GetName()), entry) ? 1 : 0;
+    return made;
+}
+
+CAnimation* CAniMgr::CreateAnimation(const std::string& name, CRezEntry* entry)
+{
+    if (!entry || entry->GetType() != REZ_ANI)
+        return nullptr;
+    const std::uint8_t* data = entry->GetData();
+    if (!data)
+        return nullptr;
+    CAnimation* animation = CreateFromMemory(name, data, entry->GetSize());
+    entry->FreeData();
+    return animation;
+}
 
 CAnimation* CAniMgr::CreateFromMemory(const std::string& name, const std::uint8_t* data, std::size_t size)
 {

@@ -115,7 +115,13 @@ public:
     void Release() override { Clear(); }
     void SetSounds(const CSpriteSounds* sounds) { m_pSounds = sounds; }
 
-    // Parses and enters an animation under `name`, replacing one of that name.
+    // Every ANI entry of the folder tree, named prefix + separator + path below the folder
+    // + entry name (sub-folders first); the number of animations made.
+    int LoadFolder(const CRezFolder* folder, const std::string& prefix, const std::string& separator);
+    // Null for an entry that is not of type ANI, cannot be read or does not parse.
+    CAnimation* CreateAnimation(const std::string& name, CRezEntry* entry);
+    // Parses and enters an animation under `name`, replacing one of that name (players that
+    // run the old one keep it until they start another).
     CAnimation* CreateFromMemory(const std::string& name, const std::uint8_t* data, std::size_t size);
     std::shared_ptr<const CAnimation> Find(const std::string& name) const;
     std::string NameOf(const CAnimation* animation) const;

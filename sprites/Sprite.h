@@ -110,7 +110,8 @@ private:
 
 class CSprite : public CSpriteBase {
 public:
-    static constexpr std::size_t kSpriteRecordSize = 264;
+    // Reserved word, frame, frame-selected flag, set name at 12, sound name at 140.
+    static constexpr std::size_t kSpriteRecordSize = 268;
 
     CSprite(CSpriteMgr* manager, std::int32_t id, std::int32_t flags);
     ~CSprite() override;

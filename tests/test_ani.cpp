@@ -243,3 +243,39 @@ TEST_F(AniPlayerTest, NoAnimationStepsToMinusOneAndUnloadingKeepsPlayersSafe)
 }
 
 }  // namespace
+
+#include "rez/RezWriter.h"
+
+namespace {
+
+TEST(AniMgr, LoadsAFolderTreeUnderPrefixedNamesAndSkipsBadEntries)
+{
+    const auto good = BuildAni({{.action = 1, .duration = 100}});
+    const std::vector<std::uint8_t> bad{1, 2, 3};
+    CRezWriter writer;
+    ASSERT_TRUE(writer.AddEntry("GAME/ANIS", "CYCLE100", REZ_ANI, good));
+    ASSERT_TRUE(writer.AddEntry("GAME/ANIS", "BROKEN", REZ_ANI, bad));
+    ASSERT_TRUE(writer.AddEntry("GAME/ANIS", "CYCLE200", REZ_PNG, good));
+    ASSERT_TRUE(writer.AddEntry("GAME/ANIS/FX", "SPARK", REZ_ANI, good));
+    std::vector<std::uint8_t> image;
+    ASSERT_TRUE(writer.Write(image));
+    CRezArchive archive;
+    ASSERT_TRUE(archive.Open(image.data(), image.size()));
+
+    CAniMgr animations;
+    EXPECT_EQ(animations.LoadFolder(archive.FindFolder("GAME_ANIS"), "GAME", "_"), 2);
+    EXPECT_NE(animations.Find("GAME_CYCLE100"), nullptr);
+    EXPECT_NE(animations.Find("GAME_FX_SPARK"), nullptr);
+    EXPECT_EQ(animations.Find("GAME_BROKEN"), nullptr);
+    EXPECT_EQ(animations.Find("GAME_CYCLE200"), nullptr);
+
+    CAniMgr bare;
+    EXPECT_EQ(bare.LoadFolder(archive.FindFolder("GAME_ANIS"), "", "_"), 2);
+    EXPECT_NE(bare.Find("CYCLE100"), nullptr);
+    EXPECT_NE(bare.Find("FX_SPARK"), nullptr);
+
+    EXPECT_EQ(animations.UnloadPrefix("GAME", "_"), 2);
+    EXPECT_EQ(animations.Count(), 0u);
+}
+
+}  // namespace

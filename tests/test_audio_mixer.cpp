@@ -271,7 +271,7 @@ TEST_F(Mixer, CreationRefusesWhatItCannotPlay)
         HRESULT result;
     };
     WAVEFORMATEX adpcm = soundtest::PcmFormat(1, 16, 22050);
-    adpcm.wFormatTag = WAVE_FORMAT_ADPCM;
+    adpcm.wFormatTag = 2;  // Microsoft ADPCM
     WAVEFORMATEX badAlign = soundtest::PcmFormat(2, 16, 22050);
     badAlign.nBlockAlign = 2;
     const Case cases[] = {
@@ -341,5 +341,36 @@ TEST(MixerDevice, NoDeviceMeansDirectSoundCreateFails)
     ASSERT_EQ(DirectSoundCreate(nullptr, &device, nullptr), DS_OK);
     std::int16_t frame[2];
     EXPECT_TRUE(platform::RenderAudio(device, frame, 1));
+    device->Release();
+}
+
+TEST(MixerDevice, SdlDeviceMixesOnItsOwnThread)
+{
+    platform::SetAudioBackend(platform::AudioBackend::Sdl);  // SDL's dummy driver in the tests
+    IDirectSound* device = nullptr;
+    const HRESULT opened = DirectSoundCreate(nullptr, &device, nullptr);
+    platform::SetAudioBackend(platform::AudioBackend::Auto);
+    if (opened == DSERR_NODRIVER)
+        GTEST_SKIP() << "no SDL audio driver";
+    ASSERT_EQ(opened, DS_OK);
+    EXPECT_GT(platform::AudioOutputRate(device), 0);
+    std::int16_t frame[2];
+    EXPECT_FALSE(platform::RenderAudio(device, frame, 1));  // the device mixes by itself
+    const auto format = soundtest::PcmFormat(1, 16, 44100);
+    DSBUFFERDESC desc;
+    desc.dwFlags = DSBCAPS_STATIC;
+    desc.dwBufferBytes = 2 * 441;  // 10 ms
+    desc.lpwfxFormat = &format;
+    IDirectSoundBuffer* b = nullptr;
+    ASSERT_EQ(device->CreateSoundBuffer(&desc, &b, nullptr), DS_OK);
+    ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+    // The callback runs at the pace of the (dummy) device; a one-shot must end in time.
+    DWORD status = DSBSTATUS_PLAYING;
+    for (int i = 0; i < 5000 && (status & DSBSTATUS_PLAYING); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        b->GetStatus(&status);
+    }
+    EXPECT_EQ(status, 0u);
+    b->Release();
     device->Release();
 }

@@ -142,7 +142,7 @@ TEST_F(SoundMgr, CreationNeedsPcmDataAndDestroyForgetsTheSound)
     const auto format = soundtest::PcmFormat(1, 16, 44100);
     EXPECT_EQ(m_mgr.CreateBuffer(&format, 0, kGameFlags), nullptr);
     WAVEFORMATEX adpcm = format;
-    adpcm.wFormatTag = WAVE_FORMAT_ADPCM;
+    adpcm.wFormatTag = 2;  // Microsoft ADPCM
     EXPECT_EQ(m_mgr.CreateBuffer(&adpcm, 16, kGameFlags), nullptr);
     WAVEFORMATEX wide = soundtest::PcmFormat(1, 32, 44100);
     EXPECT_EQ(m_mgr.CreateBuffer(&wide, 16, kGameFlags), nullptr);  // the device refuses it

@@ -17,12 +17,21 @@ protected:
     }
     void TearDown() override
     {
+        g_bDSoundErrorBeep = 0;
         g_bDSoundErrorDebugText = 0;
+        g_bDSoundErrorMessageBox = 0;
         g_bDSoundErrorKeepGoing = 0;
+        SetDirectSoundReportShell({});
         platform::SetDebugOutputSink({});
     }
     std::string m_output;
 };
+
+struct Shown {
+    int beeps = 0;
+    std::string text, caption;
+};
+Shown g_shown;
 
 }  // namespace
 
@@ -56,4 +65,27 @@ TEST_F(Report, DebugTextNamesTheCodeWithItsNumber)
         ReportDirectSoundError(c.file, c.line, c.result);
         EXPECT_EQ(m_output, c.expected);
     }
+}
+
+TEST_F(Report, BeepAndBoxGoThroughTheShell)
+{
+    g_shown = {};
+    DirectSoundReportShell shell;
+    shell.beep = [] { ++g_shown.beeps; };
+    shell.messageBox = [](const char* text, const char* caption) {
+        g_shown.text = text;
+        g_shown.caption = caption;
+        return 7;
+    };
+    SetDirectSoundReportShell(shell);
+    g_bDSoundErrorBeep = 1;
+    EXPECT_EQ(ReportDirectSoundError(kDSndMgrFile, 174, DSERR_BUFFERLOST), 0);  // beeps only
+    EXPECT_EQ(g_shown.beeps, 1);
+    g_bDSoundErrorMessageBox = 1;
+    EXPECT_EQ(ReportDirectSoundError(kDSndMgrFile, 174, DSERR_BUFFERLOST), 7);
+    EXPECT_EQ(g_shown.text, "DSNDMGR, line 174\n\nDSERR_BUFFERLOST (150)\n\nNo message");
+    EXPECT_EQ(g_shown.caption, "DirectSoundMgr");
+    EXPECT_EQ(ReportDirectSoundError(nullptr, 0, DSERR_GENERIC), 7);
+    EXPECT_EQ(g_shown.text, "DSERR_GENERIC (16389)\n\nNo message");
+    EXPECT_EQ(m_output, "");  // the debug text stays off
 }

@@ -5,6 +5,8 @@
 
 #include "rez/Decoders.h"
 #include "rez/GrmScript.h"
+#include "rez/RezArchive.h"
+#include "rez/RezWriter.h"
 #include "support/image_fixtures.h"
 
 using platform::RasterImage;
@@ -290,11 +292,38 @@ TEST(GrmScript, DecoderRunsTheScriptIntoATwentyFourBitImage)
 {
     MemoryGrmScript script;
     CGrmDecoder decoder(script);
-    EXPECT_EQ(decoder.GetType(), MakeDecoderTag('G', 'R', 'M'));
+    EXPECT_EQ(decoder.GetType(), REZ_GRM);
     EXPECT_STREQ(decoder.GetExtension(), ".GRM");
     const std::string text = "GRM 1.0\nstartsize 2 2\nfill 255 0 255 0 0 0 0\n";
     RasterImage image;
     ASSERT_TRUE(decoder.Decode(image, reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     EXPECT_EQ(Picture(image), "M./..");
     EXPECT_FALSE(decoder.Decode(image, reinterpret_cast<const std::uint8_t*>("GRM 2.0\n"), 8));
+}
+
+TEST(GrmScript, ReadsItsSourcesFromTheArchive)
+{
+    CRezWriter writer;
+    ASSERT_TRUE(writer.AddEntry("GRM/PIECES", "BLANK", REZ_PNG, Png(RedWithWhiteCorner(2, 1))));
+    ASSERT_TRUE(writer.AddEntry("GRM/PIECES", "EMPTY", REZ_PNG, {}));
+    std::vector<std::uint8_t> image;
+    ASSERT_TRUE(writer.Write(image));
+    CRezArchive archive;
+    ASSERT_TRUE(archive.Open(image.data(), image.size()));
+
+    CGrmScript script(&archive);
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(script.ReadFile("grm/pieces/blank.png", bytes));
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_TRUE(script.ReadFile("GRM_PIECES_EMPTY.PNG", bytes));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(script.ReadFile("grm/pieces/blank.jp2", bytes));
+    EXPECT_FALSE(script.ReadFile(nullptr, bytes));
+    EXPECT_FALSE(CGrmScript().ReadFile("grm/pieces/blank.png", bytes));
+
+    RasterImage result;
+    ASSERT_EQ(RunScript(script, "GRM 1.0\nstartimage grm\\\\pieces\\\\blank.png\ndraw grm_pieces_blank.png 1 0\n", result), 2);
+    EXPECT_EQ(Picture(result), "WW");
+    // An empty source decodes to nothing: the draw does no work.
+    EXPECT_EQ(RunScript(script, "GRM 1.0\nstartsize 2 1\ndraw grm/pieces/empty.png 0 0\n", result), 1);
 }

@@ -144,7 +144,7 @@ TEST(OggDecoder, JunkAndDamagedStreamsFailCleanly)
 TEST(OggDecoder, DecoderObjectCarriesTypeAndExtension)
 {
     COggDecoder decoder;
-    EXPECT_EQ(decoder.GetType(), MakeDecoderTag('O', 'G', 'G'));
+    EXPECT_EQ(decoder.GetType(), REZ_OGG);
     EXPECT_STREQ(decoder.GetExtension(), ".OGG");
     const Bytes ogg = MonoWithOrigSize("64");
     WAVEFORMATEX format;

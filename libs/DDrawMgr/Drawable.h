@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "libs/DDrawMgr/FrameworkObject.h"
+#include "platform/ddraw.h"
 #include "platform/win32types.h"
 
 // Marks an unset coordinate or an absent rectangle (in its left field).
@@ -112,7 +113,8 @@ public:
     std::int32_t m_nEffectMode = 1;
     std::int32_t m_nEffectLevel = 0;
     std::int32_t m_nEffectEnabled = 0;
-    std::uint32_t m_nBltFlags = 0;  // with render flag 0x20
+    DDBLTFX m_BltFx{sizeof(DDBLTFX), 0, 0, {0, 0}};  // with render flag 0x20
+    std::uint32_t m_nBltFlags = 0;
     std::uint8_t m_nAlpha = 128;    // 0 opaque, 255 invisible
     std::int32_t m_nX = kCoordNone;
     std::int32_t m_nY = kCoordNone;

@@ -1,6 +1,5 @@
 #include "libs/DSndMgr/DSndErr.h"
 
-#include "libs/DSndMgr/DSndReportOutput.h"
 #include "platform/dsound.h"
 #include "platform/trace.h"
 
@@ -12,6 +11,8 @@ int g_bDSoundErrorMessageBox = 0;
 int g_bDSoundErrorKeepGoing = 0;
 
 namespace {
+
+DirectSoundReportShell g_shell;
 
 struct CodeRow {
     HRESULT result;
@@ -38,10 +39,12 @@ constexpr CodeRow kCodes[] = {
 
 }  // namespace
 
+void SetDirectSoundReportShell(const DirectSoundReportShell& shell) { g_shell = shell; }
+
 int ReportDirectSoundError(const char* file, int line, HRESULT result)
 {
-    if (g_bDSoundErrorBeep)
-        DSoundReportBeep();
+    if (g_bDSoundErrorBeep && g_shell.beep)
+        g_shell.beep();
     if (!g_bDSoundErrorDebugText && !g_bDSoundErrorMessageBox && !g_bDSoundErrorKeepGoing)
         return 0;
     char name[64];
@@ -65,12 +68,12 @@ int ReportDirectSoundError(const char* file, int line, HRESULT result)
             std::snprintf(report, sizeof report, "%s (%i) - %s\n", name, number, text);
         OutputDebugString(report);
     }
-    if (g_bDSoundErrorMessageBox) {
+    if (g_bDSoundErrorMessageBox && g_shell.messageBox) {
         if (located)
             std::snprintf(report, sizeof report, "%s, line %i\n\n%s (%i)\n\n%s", file, line, name, number, text);
         else
             std::snprintf(report, sizeof report, "%s (%i)\n\n%s", name, number, text);
-        return DSoundReportMessageBox(report, "DirectSoundMgr");
+        return g_shell.messageBox(report, "DirectSoundMgr");
     }
     return 0;
 }
