@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/guid.h"
 #include "platform/ini.h"
 #include "platform/resources.h"
 
@@ -16,6 +17,18 @@ void SplitMinutesSeconds(std::uint32_t milliseconds, int* minutes, int* seconds)
         *minutes = static_cast<int>(m);
     if (seconds)
         *seconds = static_cast<int>(s - 60 * m);
+}
+
+bool MakeGuidString(char* out)
+{
+    if (!out)
+        return false;
+    GUID guid{};
+    if (CoCreateGuid(&guid) != S_OK)
+        return false;
+    const std::uint8_t* b = guid.Data4;
+    std::snprintf(out, 45, "{%X-%X-%X-%X-%X-%X-%X-%X-%X-%X-%X}", guid.Data1, guid.Data2, guid.Data3, b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
+    return true;
 }
 
 bool IsValidEmailAddress(const char* text)

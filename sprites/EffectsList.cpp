@@ -1,5 +1,6 @@
 #include "sprites/EffectsList.h"
 
+#include "libs/DDrawMgr/Dirsurf.h"
 #include "libs/DDrawMgr/ImageSet.h"
 #include "libs/DDrawMgr/SpriteFrame.h"
 #include "sprites/ImageSetMgr.h"
@@ -28,6 +29,43 @@ void CImageEffect::Draw(CDirSurf* target, CDirSurf* background, bool burnIn)
     m_pFrame->Draw(*this, target, 0);
     if (burnIn)
         m_pFrame->Draw(*this, background, 0);
+}
+
+namespace {
+
+void WriteByte(CDirSurf* surface, std::int32_t x, std::int32_t y, std::uint8_t value)
+{
+    if (!surface)
+        return;
+    const RECT pixel{x, y, x + 1, y + 1};
+    if (BYTE* p = surface->Lock(&pixel)) {
+        *p = value;
+        surface->Unlock();
+    }
+    if (surface->DrawsOnMirror()) {
+        if (BYTE* p = surface->LockMirror(&pixel)) {
+            *p = value;
+            surface->UnlockMirror();
+        }
+    }
+}
+
+}  // namespace
+
+void CPixelEffect::Draw(CDirSurf* target, CDirSurf* background, bool burnIn)
+{
+    if (burnIn)
+        WriteByte(background, m_nX, m_nY, m_nValue);
+    WriteByte(target, m_nX, m_nY, m_nValue);
+}
+
+CPixelEffect* CEffectsList::AddPixel(std::int32_t x, std::int32_t y, std::uint8_t value)
+{
+    auto item = std::make_unique<CPixelEffect>();
+    item->Init(x, y, value);
+    CPixelEffect* queued = item.get();
+    m_Items.push_back(std::move(item));
+    return queued;
 }
 
 CImageEffect* CEffectsList::Queue(std::unique_ptr<CImageEffect> item, std::uint32_t flags)

@@ -58,6 +58,31 @@ public:
     CSpriteFrame* m_pFrame = nullptr;  // owned by its image set
 };
 
+// One byte written into the pages: the value lands at byte x * bytes-per-pixel + y * pitch
+// whatever the depth.
+class CPixelEffect : public CEffectItem {
+public:
+    void Release() override
+    {
+        m_nValue = 0;
+        CEffectItem::Release();
+    }
+    int GetType() const override { return kTypePixelEffect; }
+
+    using CEffectItem::Init;
+    void Init(std::int32_t x, std::int32_t y, std::uint8_t value)
+    {
+        CEffectItem::Init(x, y);
+        m_nValue = value;
+    }
+
+    // The background first, then the target; each surface and its mirror. A point outside a
+    // surface (its lock fails) skips it.
+    void Draw(CDirSurf* target, CDirSurf* background, bool burnIn) override;
+
+    std::uint8_t m_nValue = 0;
+};
+
 class CEffectsList : public CFrameworkObject {
 public:
     // Flag of the add operations: queue at the head (drawn first, under the others).
@@ -72,6 +97,7 @@ public:
     // Where AddImageByName looks sets up; the framework root hands it over.
     void SetImageSets(const CImageSetMgr* sets) { m_pImageSets = sets; }
 
+    CPixelEffect* AddPixel(std::int32_t x, std::int32_t y, std::uint8_t value);
     // Each answers the queued item, or null (nothing queued) when the image is missing.
     CImageEffect* AddImage(std::int32_t x, std::int32_t y, CSpriteFrame* frame, std::uint32_t flags);
     CImageEffect* AddImageFromSet(std::int32_t x, std::int32_t y, const CImageSet* set, std::int32_t index, std::uint32_t flags);

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "libs/DDrawMgr/Dirsurf.h"
+#include "libs/DDrawMgr/ddrawmgr.h"
 #include "sprites/EffectsList.h"
 #include "support/sprite_world.h"
 
@@ -74,6 +76,65 @@ TEST_F(EffectsListTest, ClearDeletesEveryItem)
     effects.AddImage(0, 0, set->GetImage(0), 0);
     effects.AddImage(0, 0, set->GetImage(0), 0);
     effects.Release();
+    EXPECT_TRUE(effects.Items().empty());
+}
+
+// Pixel items on real memory surfaces: the mirror switch is on, so the target (a video
+// surface) has a mirror that must get the byte too.
+class PixelEffectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mgr.SetMirrorSwitch(1);
+        ASSERT_EQ(mgr.Init(nullptr, 0, 0, 0, 0, DDSCL_NORMAL), 1);
+        target = mgr.CreateSurface(8, 8, 0, 0, kNoColorKey);
+        background = mgr.CreateSystemMemorySurface(8, 8, 0, 0, kNoColorKey);
+        ASSERT_TRUE(target && background);
+        ASSERT_TRUE(target->DrawsOnMirror());
+    }
+    void TearDown() override { mgr.Release(1); }
+
+    static std::uint8_t ByteAt(IDirectDrawSurface3* surface, int x, int y)
+    {
+        return surface->Pixels()[y * surface->Pitch() + x * 2];
+    }
+
+    DirectDrawMgr mgr;
+    CDirSurf* target = nullptr;
+    CDirSurf* background = nullptr;
+    CEffectsList effects;
+};
+
+TEST_F(PixelEffectTest, PixelIsBurntIntoTheBackgroundAndRemoved)
+{
+    CPixelEffect* pixel = effects.AddPixel(3, 5, 0xAB);
+    ASSERT_NE(pixel, nullptr);
+    EXPECT_EQ(pixel->GetType(), kTypePixelEffect);
+    effects.DrawAll(target, background, 0);
+    EXPECT_EQ(ByteAt(target->MainSurface(), 3, 5), 0xAB);
+    EXPECT_EQ(ByteAt(target->MirrorSurface(), 3, 5), 0xAB);
+    EXPECT_EQ(ByteAt(background->MainSurface(), 3, 5), 0xAB);
+    EXPECT_EQ(ByteAt(background->MainSurface(), 4, 5), 0);
+    EXPECT_TRUE(effects.Items().empty());
+}
+
+TEST_F(PixelEffectTest, BackgroundThatKeepsNoItemsIsLeftAlone)
+{
+    effects.AddPixel(1, 1, 0x5A);
+    effects.DrawAll(target, background, kPageKeepsNoItems);
+    EXPECT_EQ(ByteAt(target->MainSurface(), 1, 1), 0x5A);
+    EXPECT_EQ(ByteAt(background->MainSurface(), 1, 1), 0);
+    EXPECT_EQ(effects.Items().size(), 1u);
+}
+
+TEST_F(PixelEffectTest, PointOutsideThePagesWritesNothing)
+{
+    effects.AddPixel(8, 0, 0xFF);
+    effects.AddPixel(-1, 3, 0xFF);
+    effects.DrawAll(target, background, 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(ByteAt(background->MainSurface(), x, y), 0) << x << "," << y;
     EXPECT_TRUE(effects.Items().empty());
 }
 
