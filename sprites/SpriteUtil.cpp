@@ -1,5 +1,6 @@
 #include "sprites/SpriteUtil.h"
 
+#include "libs/DDrawMgr/Dirsurf.h"
 #include "libs/DDrawMgr/SpriteFrame.h"
 #include "sprites/EffectsList.h"
 #include "sprites/Logic.h"
@@ -115,6 +116,24 @@ bool PointInSpriteFrame(const CSprite* sprite, int x, int y, int marginX, int ma
     const int right = left + frame.m_nWidth - 1;
     const int bottom = top + frame.m_nHeight - 1;
     return left - marginX <= x && x <= right + marginX && top - marginY <= y && y <= bottom + marginY;
+}
+
+bool CopySurface(CDirSurf* target, CDirSurf* source)
+{
+    if (!target || !source || !target->IsValid() || !source->IsValid())
+        return false;
+    if (target->DrawsOnMirror())
+        target->BltSurfaceMirror(source);
+    return SUCCEEDED(target->BltSurface(source));
+}
+
+bool BlitRect(CDirSurf* target, const RECT& dest, CDirSurf* source, const RECT& sourceRect)
+{
+    if (!target || !source || !target->IsValid() || !source->IsValid())
+        return false;
+    if (target->DrawsOnMirror())
+        target->BltMirror(&dest, source, &sourceRect, DDBLT_WAIT, nullptr);
+    return SUCCEEDED(target->Blt(&dest, source, &sourceRect, DDBLT_WAIT, nullptr));
 }
 
 void TileImageOverScreen(CEffectsList* effects, CSpriteFrame* frame)

@@ -8,6 +8,9 @@
 // delete during the walk: they set the remove flag and purge afterwards.
 #include <cstdint>
 
+#include "platform/win32types.h"
+
+class CDirSurf;
 class CEffectsList;
 class CSprite;
 class CSpriteFrame;
@@ -32,6 +35,12 @@ void RunSpriteLogicWithStateByUniqueId(CSpriteMgr* sprites, std::int32_t uid, st
 // The frame's rectangle placed by its hot spot at the sprite, widened by the margins, holds
 // (x, y) (edges included).
 bool PointInSpriteFrame(const CSprite* sprite, int x, int y, int marginX, int marginY);
+
+// Surface-to-surface copies; each draws on the target's mirror first when it is drawn on, and
+// answers whether the target surface itself took the copy (false for a missing surface).
+bool CopySurface(CDirSurf* target, CDirSurf* source);
+// DirectDraw rectangles (right and bottom exclusive); no colour key.
+bool BlitRect(CDirSurf* target, const RECT& dest, CDirSurf* source, const RECT& sourceRect);
 
 // Queues the frame in rows and columns from (0, 0) until it covers the 800x600 screen.
 void TileImageOverScreen(CEffectsList* effects, CSpriteFrame* frame);

@@ -2,6 +2,8 @@
 // tiling the screen.
 #include <gtest/gtest.h>
 
+#include "libs/DDrawMgr/Dirsurf.h"
+#include "libs/DDrawMgr/ddrawmgr.h"
 #include "sprites/EffectsList.h"
 #include "sprites/SpriteContainer.h"
 #include "sprites/SpriteUtil.h"
@@ -148,6 +150,46 @@ TEST_F(SpriteUtilTest, TilingCoversTheScreen)
     TileImageOverScreen(&effects, &frame);
     TileImageOverScreen(&effects, nullptr);
     EXPECT_TRUE(effects.Items().empty());
+}
+
+class SurfaceCopyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mgr.SetMirrorSwitch(1);
+        ASSERT_EQ(mgr.Init(nullptr, 0, 0, 0, 0, DDSCL_NORMAL), 1);
+        target = mgr.CreateSurface(4, 4, 0, 0, kNoColorKey);
+        source = mgr.CreateSystemMemorySurface(4, 4, 0, 0, kNoColorKey);
+        ASSERT_TRUE(target && source && target->DrawsOnMirror());
+        source->Fill(0x1234);
+    }
+    void TearDown() override { mgr.Release(1); }
+
+    static std::uint16_t At(IDirectDrawSurface3* surface, int x, int y)
+    {
+        const BYTE* p = surface->Pixels() + y * surface->Pitch() + x * 2;
+        return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    }
+
+    DirectDrawMgr mgr;
+    CDirSurf* target = nullptr;
+    CDirSurf* source = nullptr;
+};
+
+TEST_F(SurfaceCopyTest, CopiesReachTheSurfaceAndItsMirror)
+{
+    ASSERT_TRUE(BlitRect(target, RECT{1, 1, 3, 2}, source, RECT{0, 0, 2, 1}));
+    for (IDirectDrawSurface3* surface : {target->MainSurface(), target->MirrorSurface()}) {
+        EXPECT_EQ(At(surface, 1, 1), 0x1234);
+        EXPECT_EQ(At(surface, 2, 1), 0x1234);
+        EXPECT_EQ(At(surface, 3, 1), 0);
+        EXPECT_EQ(At(surface, 1, 2), 0);
+    }
+    ASSERT_TRUE(CopySurface(target, source));
+    EXPECT_EQ(At(target->MainSurface(), 3, 3), 0x1234);
+    EXPECT_EQ(At(target->MirrorSurface(), 0, 3), 0x1234);
+    EXPECT_FALSE(CopySurface(target, nullptr));
+    EXPECT_FALSE(BlitRect(nullptr, RECT{0, 0, 1, 1}, source, RECT{0, 0, 1, 1}));
 }
 
 }  // namespace
