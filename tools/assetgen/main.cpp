@@ -4,6 +4,7 @@
 //   assetgen generate <manifest> <tree>     (re)make the whole tree
 //   assetgen verify <manifest> <tree>       decode every entry and compare it with the manifest
 //   assetgen sheet <tree> <out.png>         draw every image set into one contact sheet
+//   assetgen mockup <tree> <out.png> <TERRAIN>  a play screen put together from the pictures
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 #include <png.h>
@@ -26,6 +27,7 @@ using namespace assetgen;
 
 namespace assetgen {
 int ContactSheet(const std::string& tree, const std::string& out);
+int PlayMockup(const std::string& tree, const std::string& out, const std::string& terrain);
 
 std::map<std::string, ImageRecipeInfo>& ImageRecipes()
 {
@@ -361,9 +363,11 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "generate") == 0) return Generate(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "verify") == 0) return Verify(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "sheet") == 0) return ContactSheet(argv[2], argv[3]);
+    if (argc == 5 && std::strcmp(argv[1], "mockup") == 0) return PlayMockup(argv[2], argv[3], argv[4]);
     std::fprintf(stderr,
                  "usage: assetgen generate <manifest> <tree>\n"
                  "       assetgen verify <manifest> <tree>\n"
-                 "       assetgen sheet <tree> <out.png>\n");
+                 "       assetgen sheet <tree> <out.png>\n"
+                 "       assetgen mockup <tree> <out.png> <GRASS|DIRT|SNOW|WHEAT|SAND|BLACKTOP>\n");
     return 2;
 }

@@ -109,7 +109,7 @@ void Piece(cairo_t* cr, const Entry& e, int frame, int, int)
     const Shape& s = kShapes[kind];
     std::string variant = e.Arg("variant");
     Rgb c = KindColour(kind);
-    if (variant == "sel") c = Lighter(c, 0.25);
+    if (variant == "sel") c = Lighter(c, 0.12);
     int cols = 0, rows = 0;
     Filled(s, frame, 0, 0, cols, rows);
     for (int r = 0; r < rows; ++r)
@@ -123,7 +123,7 @@ void Piece(cairo_t* cr, const Entry& e, int frame, int, int)
                     return cc < 0 || rr < 0 || cc >= cols || rr >= rows || !Filled(s, frame, cc, rr, cols, rows);
                 };
                 double x = col * kCell, y = r * kCell;
-                SetColor(cr, pal::white);
+                SetColor(cr, Hex(0xFFE27A));
                 if (empty(col, r - 1)) cairo_rectangle(cr, x, y, kCell, 2);
                 if (empty(col, r + 1)) cairo_rectangle(cr, x, y + kCell - 2, kCell, 2);
                 if (empty(col - 1, r)) cairo_rectangle(cr, x, y, 2, kCell);
@@ -461,7 +461,7 @@ void Covers(cairo_t* cr, const Entry&, int frame, int w, int h)
     RoundRect(cr, 56, 466 - top, 104, 74, 8);
     SetColor(cr, Hex(0x1A1412));
     cairo_fill(cr);
-    Text(cr, "RETURN", 108, 548 - top, 10, Font::Text, Hex(0xE0B050));
+    Text(cr, "RETURN", 108, 500 - top, 12, Font::Text, Hex(0xE0B050));
     RoundRect(cr, 2, 490 - top, 42, 48, 6);
     SetColor(cr, Hex(0x2A2220));
     cairo_fill(cr);
@@ -479,7 +479,6 @@ void Covers(cairo_t* cr, const Entry&, int frame, int w, int h)
     well(550, 581, 70, 24);
     Text(cr, "SCORE", 330, 581 - top, 14, Font::Text, pal::cream, {0, 0, 0}, 0, 0, 1);
     Text(cr, "LEVEL", 508, 581 - top, 14, Font::Text, pal::cream, {0, 0, 0}, 0, 0, 1);
-    Text(cr, "SINGLES", 46, 466 - top, 9, Font::Text, pal::cream, {0, 0, 0}, 0, 0, -1);
 }
 RegisterImage covers("covers", Covers, false);
 
