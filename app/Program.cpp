@@ -1,0 +1,78 @@
+#include "app/Program.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "app/AppGlobals.h"
+#include "app/StartupOptions.h"
+#include "platform/datadir.h"
+#include "platform/timer.h"
+#include "platform/trace.h"
+#include "platform/window.h"
+
+CProgramObjects::CProgramObjects() { ResetProgramGlobals(); }
+
+ProgramOptions ParseCommandLine(const char* commandLine)
+{
+    ProgramOptions options;
+    std::istringstream words(commandLine ? commandLine : "");
+    std::string word;
+    while (words >> word) {
+        if (word == "--options") {
+            options.startupOptions = true;
+        } else if (word == "--log") {
+            options.log = true;
+        } else if (word == "--frames") {
+            std::string count;
+            words >> count;
+            char* end = nullptr;
+            const unsigned long n = std::strtoul(count.c_str(), &end, 10);
+            if (count.empty() || *end || n == 0 || n > 0xFFFFFFFFul)
+                Trace("WARNING - --frames needs a positive count, ignored\n");
+            else
+                options.frameLimit = static_cast<std::uint32_t>(n);
+        } else {
+            Trace("WARNING - unknown switch %s ignored\n", word.c_str());
+        }
+    }
+    return options;
+}
+
+std::string JoinArguments(int argc, char** argv)
+{
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+bool StartProgram(CProgramObjects& program, HINSTANCE instance, const char* commandLine)
+{
+    g_hInstance = instance;
+    Sleep(100);
+    const ProgramOptions options = ParseCommandLine(commandLine);
+    if ((options.startupOptions || GetAsyncKeyState(VK_SHIFT) < 0) && RunStartupOptions() == STARTUP_CANCEL)
+        return false;
+    if (options.log)
+        program.app.SetLogPath(platform::DataFilePath(platform::ProgramBaseName() + ".log").c_str());
+    program.main.SetFrameLimit(options.frameLimit);
+    // The client area is 800x600; the frame metrics say what lies around it.
+    const int width = 800 + 2 * GetSystemMetrics(SM_CXFIXEDFRAME);
+    const int height = 600 + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU) + 2 * GetSystemMetrics(SM_CYFIXEDFRAME);
+    if (!program.main.Create(instance, kProgramTitle, kProgramResourceName, commandLine, kProgramCreateFlags, width, height))
+        return false;
+    g_hMainWnd = program.main.m_pWindow->m_hWnd;
+    return true;
+}
+
+int WinMain(CProgramObjects& program, HINSTANCE instance, const char* commandLine)
+{
+    if (!StartProgram(program, instance, commandLine))
+        return 0;
+    const int result = program.main.Run();
+    program.main.Exit();
+    return result;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The program's process-wide objects and its entry.
+#include <cstdint>
+#include <string>
+
+#include "app/AppMain.h"
+#include "app/StandInGameApp.h"
+#include "platform/logfile.h"
+
+// Constructed in this order at start and destroyed in reverse order at the end, so nothing
+// runs after the log is gone.
+struct CProgramObjects {
+    CProgramObjects();
+    CAppMain main{window, app};
+    CGameWindow window;
+    CStandInGameApp app{log};
+    CLogFile log;
+};
+
+// Switches on the command line, for runs without a keyboard at hand.
+struct ProgramOptions {
+    bool startupOptions = false;  // --options: as if Shift were held at start
+    std::uint32_t frameLimit = 0; // --frames N: close after N frames
+    bool log = false;             // --log: write the log file
+};
+ProgramOptions ParseCommandLine(const char* commandLine);
+std::string JoinArguments(int argc, char** argv);
+
+// The entry's steps up to the message loop: false when the program ends before it (options
+// cancelled, or the window or application could not start).
+bool StartProgram(CProgramObjects& program, HINSTANCE instance, const char* commandLine);
+// Start, run the message loop, end; answers the program's exit value.
+int WinMain(CProgramObjects& program, HINSTANCE instance, const char* commandLine);

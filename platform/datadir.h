@@ -1,0 +1,16 @@
+#pragma once
+// Where the program's files live. Settings, saves, the picture database and the log belong
+// beside the program; when its folder is not writable they go to $XDG_DATA_HOME/brakkel
+// (default ~/.local/share/brakkel), created when missing. Decided once per run.
+#include <string>
+
+namespace platform {
+
+const std::string& ProgramPath();    // full path of the program file
+std::string ProgramBaseName();       // file name without folder and extension
+std::string DataFolder();            // ends with '/'
+std::string DataFilePath(const std::string& fileName);
+// Replaces the decision (tests, and runs that keep their files elsewhere). Empty decides again.
+void SetDataFolder(const std::string& folder);
+
+}  // namespace platform

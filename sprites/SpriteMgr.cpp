@@ -1,0 +1,284 @@
+#include "sprites/SpriteMgr.h"
+
+#include "platform/timer.h"
+#include "platform/trace.h"
+#include "sprites/Logic.h"
+#include "sprites/Sprite.h"
+
+std::uint32_t g_nSpriteElapsed = 0;
+std::uint32_t g_nSpriteTimeStamp = 0;
+
+CSpriteMgr::~CSpriteMgr()
+{
+    RemoveAll();
+}
+
+bool CSpriteMgr::IsDrawableType(const CSprite* sprite)
+{
+    const int type = sprite->GetType();
+    return type == kTypeSprite || type == kTypeSpriteContainer;
+}
+
+CSprite* CSpriteMgr::CreateSprite(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t z, const std::string& logicName, std::uint32_t flags)
+{
+    const CLogic* prototype = m_Services.logics ? m_Services.logics->Find(logicName) : nullptr;
+    if (!prototype) {
+        Trace("CSpriteMgr::CreateSprite - Logic %s is not registered\n", logicName.c_str());
+        return nullptr;
+    }
+    return CreateSpriteFromLogic(id, x, y, z, prototype, flags);
+}
+
+CSprite* CSpriteMgr::CreateSpriteFromLogic(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t z, const CLogic* prototype, std::uint32_t flags)
+{
+    if (!prototype)
+        return nullptr;
+    auto sprite = std::make_unique<CSprite>(this, id, static_cast<std::int32_t>(flags));
+    if (!sprite->Init(x, y, z, *prototype))
+        return nullptr;
+    CSprite* result = sprite.get();
+    m_Owned.emplace(result, std::move(sprite));
+    InsertByZ(result, true);
+    if (flags & kSpriteRunAtCreation) {
+        WalkGuard guard(*this);
+        result->m_pLogic->Call(result);
+    }
+    return result;
+}
+
+bool CSpriteMgr::AddSprite(std::unique_ptr<CSprite> sprite)
+{
+    if (!sprite || m_Owned.count(sprite.get()))
+        return false;
+    CSprite* added = sprite.get();
+    m_Owned.emplace(added, std::move(sprite));
+    InsertByZ(added, true);
+    return true;
+}
+
+void CSpriteMgr::InsertByZ(CSprite* sprite, bool registerUid)
+{
+    if (sprite->HasFlag(kSpriteUnlisted))
+        return;
+    if (registerUid) {
+        m_Listed[sprite->m_nUid] = sprite;
+        m_Registered[sprite->m_nUid] = sprite;
+    }
+    auto it = m_List.begin();
+    while (it != m_List.end() && !((*it)->m_nZ > sprite->m_nZ && !(*it)->HasFlag(kSpriteResort)))
+        ++it;
+    sprite->m_ListPos = m_List.insert(it, sprite);
+    sprite->m_bListed = true;
+}
+
+void CSpriteMgr::Unlink(CSprite* sprite)
+{
+    if (!sprite->m_bListed)
+        return;
+    if (m_Cursor == sprite->m_ListPos)
+        ++m_Cursor;
+    m_List.erase(sprite->m_ListPos);
+    sprite->m_ListPos = m_List.end();
+    sprite->m_bListed = false;
+}
+
+void CSpriteMgr::Unregister(CSprite* sprite)
+{
+    for (auto* map : {&m_Listed, &m_Registered}) {
+        const auto it = map->find(sprite->m_nUid);
+        if (it != map->end() && it->second == sprite)
+            map->erase(it);
+    }
+}
+
+void CSpriteMgr::Destroy(CSprite* sprite, bool eventFirst)
+{
+    if (!sprite || sprite->m_bDying || !m_Owned.count(sprite))
+        return;
+    WalkGuard guard(*this);
+    sprite->m_bDying = true;
+    CLogic* logic = sprite->m_pLogic.get();
+    if (eventFirst && sprite->HasFlag(kSpriteEventBeforeDelete) && logic && logic->m_pfnCallback) {
+        logic->m_nEvent = kLogicEventDeleting;
+        logic->Call(sprite);
+    }
+    Unregister(sprite);
+    // Looked up again: the callback may have made sprites and moved the map's entries.
+    const auto owned = m_Owned.find(sprite);
+    m_Deleted.push_back(std::move(owned->second));
+    m_Owned.erase(owned);
+}
+
+void CSpriteMgr::ReleaseDeleted()
+{
+    while (!m_Deleted.empty()) {
+        std::vector<std::unique_ptr<CSprite>> deleted;
+        deleted.swap(m_Deleted);
+        for (auto& sprite : deleted)
+            Unlink(sprite.get());
+    }
+}
+
+CSprite* CSpriteMgr::FindById(std::int32_t id) const
+{
+    for (CSprite* sprite : m_List)
+        if (!sprite->m_bDying && sprite->GetType() == kTypeSprite && sprite->m_nId == id)
+            return sprite;
+    return nullptr;
+}
+
+CSprite* CSpriteMgr::FindByUniqueId(std::int32_t uid) const
+{
+    for (CSprite* sprite : m_List)
+        if (!sprite->m_bDying && sprite->GetType() == kTypeSprite && sprite->m_nUid == uid)
+            return sprite;
+    return nullptr;
+}
+
+CSprite* CSpriteMgr::FindRegistered(std::int32_t uid) const
+{
+    const auto it = m_Registered.find(uid);
+    return it == m_Registered.end() ? nullptr : it->second;
+}
+
+void CSpriteMgr::ResetIteration()
+{
+    m_Cursor = m_List.begin();
+}
+
+CSprite* CSpriteMgr::GetNextSprite()
+{
+    while (m_Cursor != m_List.end()) {
+        CSprite* sprite = *m_Cursor++;
+        if (!sprite->m_bDying && IsDrawableType(sprite))
+            return sprite;
+    }
+    return nullptr;
+}
+
+void CSpriteMgr::DeleteSprite(CSprite* sprite)
+{
+    Destroy(sprite, true);
+}
+
+void CSpriteMgr::DeleteFlagged()
+{
+    WalkGuard guard(*this);
+    for (CSprite* sprite : m_List)
+        if (!sprite->m_bDying && sprite->HasFlag(kSpriteDelete))
+            Destroy(sprite, true);
+}
+
+void CSpriteMgr::RemoveAll()
+{
+    WalkGuard guard(*this);
+    for (CSprite* sprite : m_List)
+        if (!sprite->m_bDying)
+            Destroy(sprite, true);
+    // Unlisted sprites, and any that the event-29 calls made.
+    while (!m_Owned.empty())
+        Destroy(m_Owned.begin()->second.get(), false);
+}
+
+void CSpriteMgr::RegisterUid(CSprite* sprite)
+{
+    if (sprite && !sprite->m_bDying && m_Owned.count(sprite))
+        m_Registered[sprite->m_nUid] = sprite;
+}
+
+int CSpriteMgr::PurgeUnlisted()
+{
+    std::vector<CSprite*> unlisted;
+    for (const auto& [uid, sprite] : m_Registered) {
+        const auto listed = m_Listed.find(uid);
+        if (listed == m_Listed.end() || listed->second != sprite)
+            unlisted.push_back(sprite);
+    }
+    WalkGuard guard(*this);
+    for (CSprite* sprite : unlisted)
+        Destroy(sprite, false);
+    return static_cast<int>(unlisted.size());
+}
+
+int CSpriteMgr::Update(bool advance)
+{
+    // Re-sorting moves list nodes, which only an update outside every walk may do.
+    if (m_nWalkDepth > 0) {
+        Trace("CSpriteMgr::Update - called from inside a walk over the sprites\n");
+        return 0;
+    }
+    WalkGuard guard(*this);
+    m_ToDelete.clear();
+    m_ToResort.clear();
+    if (advance) {
+        const std::uint32_t now = timeGetTime();
+        g_nSpriteElapsed = now - g_nSpriteTimeStamp;
+        g_nSpriteTimeStamp = now;
+    }
+    for (auto it = m_List.begin(); it != m_List.end();) {
+        const auto next = std::next(it);  // taken before the callback runs
+        CSprite* sprite = *it;
+        it = next;
+        if (sprite->m_bDying)
+            continue;
+        CLogic& logic = *sprite->m_pLogic;
+        bool call = true;
+        if (logic.m_nDelay != 0) {
+            if (g_nSpriteElapsed < logic.m_nDelay) {
+                logic.m_nDelay -= g_nSpriteElapsed;
+                call = false;
+            } else {
+                logic.m_nDelay = 0;
+            }
+        }
+        if (call && logic.m_nSkip != 0) {
+            --logic.m_nSkip;
+            call = false;
+        }
+        if (call)
+            logic.Call(sprite);
+        if (sprite->m_bDying)
+            continue;
+        if (sprite->HasFlag(kSpriteDelete))
+            m_ToDelete.push_back(sprite);
+        else if (sprite->HasFlag(kSpriteResort))
+            m_ToResort.push_back(sprite);
+    }
+    for (CSprite* sprite : m_ToDelete)
+        DeleteSprite(sprite);
+    int resorted = 0;
+    for (CSprite* sprite : m_ToResort) {
+        if (sprite->m_bDying)
+            continue;
+        sprite->ClearFlag(kSpriteResort);
+        Unlink(sprite);
+        InsertByZ(sprite, false);
+        ++resorted;
+    }
+    return resorted;
+}
+
+void CSpriteMgr::DrawAll(CDirSurf* target)
+{
+    WalkGuard guard(*this);
+    for (CSprite* sprite : m_List)
+        if (!sprite->m_bDying)
+            sprite->Draw(target);
+}
+
+std::size_t CSpriteMgr::ListedCount() const
+{
+    std::size_t count = 0;
+    for (const CSprite* sprite : m_List)
+        count += sprite->m_bDying ? 0 : 1;
+    return count;
+}
+
+std::vector<CSprite*> CSpriteMgr::ListedSprites() const
+{
+    std::vector<CSprite*> sprites;
+    for (CSprite* sprite : m_List)
+        if (!sprite->m_bDying)
+            sprites.push_back(sprite);
+    return sprites;
+}

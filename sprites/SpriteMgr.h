@@ -1,0 +1,122 @@
+#pragma once
+// The one sprite manager: creates sprites from registered Logics, owns them, keeps them in a
+// list sorted by z, runs their Logics once a frame, deletes and re-sorts them afterwards, draws
+// them in z order and finds them by id or unique id.
+//
+// Sprites are created and deleted from inside Logic callbacks while the list is walked. Any
+// deletion that happens during a walk only takes the sprite out of the maps and marks it; its
+// list node and memory are released when the outermost walk ends, so no walk ever steps onto
+// a freed sprite.
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "libs/DDrawMgr/FrameworkObject.h"
+
+class CAniMgr;
+class CDirSurf;
+class CImageSetMgr;
+class CLogic;
+class CLogicRegistry;
+class CSprite;
+class CSpriteSounds;
+class CWorldView;
+
+// Elapsed milliseconds of the current sprite update and the timer reading it was measured at
+// (wall-clock time, independent of the game clock).
+extern std::uint32_t g_nSpriteElapsed;
+extern std::uint32_t g_nSpriteTimeStamp;
+
+class CSpriteMgr : public CFrameworkObject {
+public:
+    // What sprites look names up in; the framework root hands these over.
+    struct Services {
+        CLogicRegistry* logics = nullptr;
+        CImageSetMgr* imageSets = nullptr;
+        CAniMgr* animations = nullptr;
+        CSpriteSounds* sounds = nullptr;
+        CWorldView* worldView = nullptr;  // the tile map's view, for map-space sprites
+        bool aniEventsOnce = false;  // the root's flag 0x40
+    };
+
+    explicit CSpriteMgr(CFramework* owner = nullptr) : CFrameworkObject(owner, 0, 0) {}
+    ~CSpriteMgr() override;
+
+    void Release() override { RemoveAll(); }
+    int GetType() const override { return kTypeSpriteMgr; }
+
+    void SetServices(const Services& services) { m_Services = services; }
+    const Services& GetServices() const { return m_Services; }
+    CLogicRegistry* Logics() const { return m_Services.logics; }
+    CImageSetMgr* ImageSets() const { return m_Services.imageSets; }
+    CAniMgr* Animations() const { return m_Services.animations; }
+    CSpriteSounds* Sounds() const { return m_Services.sounds; }
+
+    // Null when the Logic name is not registered or the sprite's Init fails.
+    CSprite* CreateSprite(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t z, const std::string& logicName, std::uint32_t flags);
+    CSprite* CreateSpriteFromLogic(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t z, const CLogic* prototype, std::uint32_t flags);
+    // Takes an already constructed sprite: inserted by z and registered (kept out of the list
+    // and maps with flag 0x800, but owned all the same).
+    bool AddSprite(std::unique_ptr<CSprite> sprite);
+
+    CSprite* FindById(std::int32_t id) const;
+    CSprite* FindByUniqueId(std::int32_t uid) const;
+    // The sprite entered under `uid` in the second map (listed sprites and those of the grid).
+    CSprite* FindRegistered(std::int32_t uid) const;
+
+    void ResetIteration();
+    CSprite* GetNextSprite();
+
+    void DeleteSprite(CSprite* sprite);
+    void DeleteFlagged();
+    void RemoveAll();
+    void RegisterUid(CSprite* sprite);
+    int PurgeUnlisted();
+
+    // Runs every listed sprite's Logic once; returns the number of re-sorted sprites.
+    int Update(bool advance);
+    void DrawAll(CDirSurf* target);
+
+    std::size_t ListedCount() const;
+    // Listed sprites in draw order (ascending z), for inspection.
+    std::vector<CSprite*> ListedSprites() const;
+
+private:
+    // Counts a walk over the list; the last one to end releases the sprites deleted meanwhile.
+    class WalkGuard {
+    public:
+        explicit WalkGuard(CSpriteMgr& mgr) : m_Mgr(mgr) { ++m_Mgr.m_nWalkDepth; }
+        ~WalkGuard()
+        {
+            if (--m_Mgr.m_nWalkDepth == 0)
+                m_Mgr.ReleaseDeleted();
+        }
+        WalkGuard(const WalkGuard&) = delete;
+        WalkGuard& operator=(const WalkGuard&) = delete;
+
+    private:
+        CSpriteMgr& m_Mgr;
+    };
+
+    static bool IsDrawableType(const CSprite* sprite);
+    void InsertByZ(CSprite* sprite, bool registerUid);
+    void Unlink(CSprite* sprite);
+    void Unregister(CSprite* sprite);
+    // Event 29 when asked, out of the list and maps, then freed (or parked during a walk).
+    void Destroy(CSprite* sprite, bool eventFirst);
+    void ReleaseDeleted();
+
+    Services m_Services;
+    std::list<CSprite*> m_List;  // ascending z
+    std::unordered_map<std::int32_t, CSprite*> m_Listed;      // first map: listed sprites
+    std::unordered_map<std::int32_t, CSprite*> m_Registered;  // second map: also grid sprites
+    std::unordered_map<const CSprite*, std::unique_ptr<CSprite>> m_Owned;
+    std::vector<std::unique_ptr<CSprite>> m_Deleted;  // parked until the walk ends
+    std::list<CSprite*>::iterator m_Cursor = m_List.end();
+    int m_nWalkDepth = 0;
+    std::vector<CSprite*> m_ToDelete;
+    std::vector<CSprite*> m_ToResort;
+};

@@ -1,0 +1,90 @@
+#include "support/program_harness.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "platform/datadir.h"
+#include "platform/msgbox.h"
+#include "platform/timer.h"
+#include "platform/window.h"
+
+ProgramHarness::ProgramHarness(std::uint32_t clockStart)
+{
+    platform::UseFakeClock(clockStart);
+    platform::ResetInputState();
+    platform::ScriptMessageBoxAnswers({});
+    platform::TakeShownMessageBoxes();
+    std::string pattern = (std::filesystem::temp_directory_path() / "brakkel-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()))
+        m_dataFolder = pattern + "/";
+    platform::SetDataFolder(m_dataFolder);
+    m_program = std::make_unique<CProgramObjects>();
+}
+
+ProgramHarness::~ProgramHarness()
+{
+    if (m_started && !m_ended)
+        m_program->main.Exit();
+    m_program.reset();
+    platform::ResetInputState();
+    platform::SetDataFolder("");
+    platform::UseRealClock();
+    if (!m_dataFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dataFolder, ignored);
+    }
+}
+
+bool ProgramHarness::Start(const char* commandLine)
+{
+    m_started = StartProgram(*m_program, GetModuleHandle(nullptr), commandLine);
+    return m_started;
+}
+
+CAppMainBase::LoopStep ProgramHarness::Turn()
+{
+    const CAppMainBase::LoopStep step = m_program->main.RunOnce();
+    if (step == CAppMainBase::LoopStep::Quit) {
+        m_ended = true;
+        m_exitValue = 1;  // what Run answers once WM_QUIT arrives
+        m_program->main.Exit();
+    }
+    return step;
+}
+
+int ProgramHarness::RunFrames(int frames)
+{
+    int run = 0;
+    for (int turns = 0; m_started && !m_ended && run < frames && turns < frames + 1000; ++turns)
+        if (Turn() == CAppMainBase::LoopStep::Frame)
+            ++run;
+    return run;
+}
+
+bool ProgramHarness::RunUntilEnd(int maxTurns)
+{
+    for (int turns = 0; m_started && !m_ended && turns < maxTurns; ++turns)
+        Turn();
+    return m_ended;
+}
+
+void ProgramHarness::KeyDown(int virtualKey) { platform::InjectKey(virtualKey, true); }
+
+void ProgramHarness::KeyUp(int virtualKey) { platform::InjectKey(virtualKey, false); }
+
+void ProgramHarness::Press(int virtualKey)
+{
+    KeyDown(virtualKey);
+    KeyUp(virtualKey);
+}
+
+void ProgramHarness::MouseMove(int x, int y) { platform::InjectMouseMove(x, y); }
+
+void ProgramHarness::Click(int virtualButton, int x, int y)
+{
+    platform::InjectMouseButton(virtualButton, true, x, y);
+    platform::InjectMouseButton(virtualButton, false, x, y);
+}
+
+void ProgramHarness::CloseWindow() { platform::InjectCloseRequest(); }

@@ -1,0 +1,51 @@
+#pragma once
+// Runs the program's own entry and message loop in-process, headless, on the fake clock, with
+// scripted input. Each harness is a fresh program: its own process-wide objects, an empty
+// queue and a data folder of its own (removed afterwards).
+//
+// The presented frame: reading it back belongs to the display's presenter; a check of the
+// picture goes here once the presenter offers its frame buffer.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/Program.h"
+
+class ProgramHarness {
+public:
+    explicit ProgramHarness(std::uint32_t clockStart = 50000);
+    ~ProgramHarness();
+    ProgramHarness(const ProgramHarness&) = delete;
+    ProgramHarness& operator=(const ProgramHarness&) = delete;
+
+    // The entry's steps up to the message loop; false when the program ended before it.
+    bool Start(const char* commandLine = "");
+    // Turns of the message loop until `frames` more frames have run or the program ended
+    // (at most `frames` + 1000 turns, so a program that stopped running frames cannot hang a
+    // test). Answers the frames run.
+    int RunFrames(int frames);
+    // Turns of the loop until WM_QUIT, at most `maxTurns`; true when the program ended.
+    bool RunUntilEnd(int maxTurns = 1000);
+    bool Ended() const { return m_ended; }
+    int ExitValue() const { return m_exitValue; }
+
+    CProgramObjects& Program() { return *m_program; }
+    const std::string& DataFolder() const { return m_dataFolder; }
+
+    // Scripted input, delivered through the queue like window-system input.
+    void KeyDown(int virtualKey);
+    void KeyUp(int virtualKey);
+    void Press(int virtualKey);  // down and up
+    void MouseMove(int x, int y);
+    void Click(int virtualButton, int x, int y);
+    void CloseWindow();  // the window's close box
+
+private:
+    CAppMainBase::LoopStep Turn();
+
+    std::unique_ptr<CProgramObjects> m_program;
+    std::string m_dataFolder;
+    bool m_started = false;
+    bool m_ended = false;
+    int m_exitValue = 0;
+};

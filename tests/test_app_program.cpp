@@ -1,0 +1,124 @@
+// The whole program headless: entry, window, loop and shut-down, driven by the harness.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/AppGlobals.h"
+#include "app/Program.h"
+#include "platform/datadir.h"
+#include "platform/window.h"
+#include "support/program_harness.h"
+
+namespace {
+
+TEST(Program, StartsWithItsWindowActiveAndTheGameClockAtZero)
+{
+    ProgramHarness harness;
+    ASSERT_TRUE(harness.Start());
+    EXPECT_TRUE(IsWindow(g_hMainWnd));
+    EXPECT_EQ(g_hMainWnd, harness.Program().main.m_pWindow->m_hWnd);
+    EXPECT_EQ(g_nGameClock, 0u);
+    EXPECT_TRUE(harness.Program().main.FramesRunning());
+    EXPECT_EQ(harness.RunFrames(3), 3);
+}
+
+TEST(Program, CloseBoxEndsTheProgramWithOneAfterOneTerm)
+{
+    ProgramHarness harness;
+    ASSERT_TRUE(harness.Start());
+    harness.RunFrames(2);
+    const HWND window = g_hMainWnd;
+    harness.CloseWindow();
+    EXPECT_TRUE(harness.RunUntilEnd());
+    EXPECT_EQ(harness.ExitValue(), 1);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(harness.Program().app.m_nTermCount, 1);
+    EXPECT_EQ(harness.Program().main.m_pWindow, nullptr);
+    harness.Program().app.Term();
+    EXPECT_EQ(harness.Program().app.m_nTermCount, 1) << "Term runs at most once";
+}
+
+TEST(Program, CtrlXReachesTheApplicationAsTheExitCommand)
+{
+    ProgramHarness harness;
+    ASSERT_TRUE(harness.Start());
+    harness.KeyDown(VK_CONTROL);
+    harness.Press('X');
+    harness.KeyUp(VK_CONTROL);
+    // The exit confirmation belongs to the game's application object; the stand-in leaves
+    // the command unhandled and the program keeps running.
+    EXPECT_EQ(harness.RunFrames(2), 2);
+    EXPECT_FALSE(harness.Ended());
+}
+
+TEST(Program, FrameLimitClosesTheProgramTheNormalWay)
+{
+    ProgramHarness harness;
+    ASSERT_TRUE(harness.Start("--frames 5"));
+    EXPECT_EQ(harness.RunFrames(100), 5);
+    EXPECT_TRUE(harness.RunUntilEnd());
+    EXPECT_EQ(harness.ExitValue(), 1);
+    EXPECT_EQ(harness.Program().app.m_nTermCount, 1);
+}
+
+TEST(Program, WinMainRunsToTheEndAndAnswersOne)
+{
+    ProgramHarness harness;  // fake clock, headless, own data folder
+    EXPECT_EQ(WinMain(harness.Program(), GetModuleHandle(nullptr), "--frames 3"), 1);
+    EXPECT_EQ(harness.Program().main.m_nFramesRun, 3u);
+}
+
+TEST(Program, InactiveProgramRunsNoFrames)
+{
+    ProgramHarness harness;
+    ASSERT_TRUE(harness.Start());
+    platform::InjectFocus(false);
+    EXPECT_EQ(harness.RunFrames(3), 0);
+    platform::InjectFocus(true);
+    EXPECT_EQ(harness.RunFrames(3), 3);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(Program, LogSwitchAppendsTheStartLineOfEveryRun)
+{
+    ProgramHarness first;
+    const std::string log = platform::DataFilePath(platform::ProgramBaseName() + ".log");
+    ASSERT_TRUE(first.Start("--log --frames 1"));
+    EXPECT_TRUE(first.RunUntilEnd());
+    const std::string line = "Application " + platform::ProgramPath() + " started.\n";
+    EXPECT_EQ(ReadFile(log), line);
+
+    // A second run in the same folder (the harness keeps its own, so reuse the first's).
+    CProgramObjects second;
+    second.app.SetLogPath(log.c_str());
+    ASSERT_TRUE(second.main.Create(GetModuleHandle(nullptr), "Brakkel", "BRAKKEL", "", kProgramCreateFlags, 800, 600));
+    second.main.Exit();
+    EXPECT_EQ(ReadFile(log), line + line);
+}
+
+TEST(CommandLine, Switches)
+{
+    ProgramOptions o = ParseCommandLine("--options --frames 42 --log");
+    EXPECT_TRUE(o.startupOptions);
+    EXPECT_TRUE(o.log);
+    EXPECT_EQ(o.frameLimit, 42u);
+    for (const char* bad : {"--frames", "--frames x", "--frames 0", "--frames -3", "--frames 99999999999"})
+        EXPECT_EQ(ParseCommandLine(bad).frameLimit, 0u) << bad;
+    EXPECT_FALSE(ParseCommandLine("").startupOptions);
+}
+
+TEST(CommandLine, OptionsSwitchRunsTheStartupOptionsAndPlays)
+{
+    ProgramHarness harness;
+    EXPECT_TRUE(harness.Start("--options"));
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include "libs/DDrawMgr/DisplayPages.h"
+#include "libs/DDrawMgr/Dirsurf.h"
+#include "platform/present.h"
+
+#include <vector>
+
+namespace {
+
+// The framework root as the display sees it.
+class Host : public CDisplayHost {
+public:
+    DWORD GetDisplayFlags() const override { return flags; }
+    void SetWindowedFlag(bool windowed) override { flags = windowed ? (flags | kDisplayWindowed) : (flags & ~kDisplayWindowed); }
+    HWND GetDisplayWindow() const override { return reinterpret_cast<HWND>(1); }
+    DirectDrawMgr* GetDirectDrawMgr() const override { return manager; }
+    void RecordDisplayError(int code) override
+    {
+        if (!error)
+            error = code;
+    }
+    DWORD flags = 0;
+    int error = 0;
+    DirectDrawMgr* manager = nullptr;
+};
+
+class Pages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host.manager = &mgr;
+        mgr.SetMirrorSwitch(1);
+    }
+    void TearDown() override
+    {
+        pages.Release();
+        mgr.Release(1);
+        EXPECT_EQ(LiveSurfaceCountForTest(), 0);
+    }
+    static std::uint16_t Presented(int x, int y)
+    {
+        std::vector<std::uint16_t> frame;
+        int w = 0, h = 0;
+        if (!platform::ReadPresentedFrame565(frame, w, h))
+            return 0xDEAD;
+        return frame[static_cast<size_t>(y * w + x)];
+    }
+    Host host;
+    DirectDrawMgr mgr;
+    CDisplayPages pages{&host};
+};
+
+TEST_F(Pages, WindowedPagesPresentTheBackPage)
+{
+    host.flags = kDisplayWindowed | kDisplayMirrors;
+    ASSERT_EQ(pages.Create(800, 600, 0, host.flags), 1);
+    EXPECT_TRUE(pages.IsValid());
+    EXPECT_EQ(pages.Primary()->Depth(), 16);
+    EXPECT_TRUE(pages.BackPage()->Surface()->HasMirror());
+    pages.ThirdPage()->Surface()->Fill(0x1234);
+    ASSERT_EQ(pages.CopyThirdToBack(), 1);
+    const RECT r{10, 10, 20, 20};
+    pages.BackPage()->Surface()->FillRect(&r, 0xF800);
+    ASSERT_EQ(pages.Present(), DD_OK);
+    EXPECT_EQ(Presented(0, 0), 0x1234);
+    EXPECT_EQ(Presented(15, 15), 0xF800);
+    EXPECT_EQ(host.error, 0);
+}
+
+TEST_F(Pages, PartialPresentsAreClippedToTheScreen)
+{
+    host.flags = kDisplayWindowed;
+    ASSERT_EQ(pages.Create(800, 600, 0, host.flags), 1);
+    pages.BackPage()->Surface()->Fill(0x0F0F);
+    const int before = platform::PresentCount();
+    EXPECT_EQ(pages.Primary()->PresentRect(pages.BackPage(), {780, 590, 900, 700}), DD_OK);
+    EXPECT_EQ(pages.Primary()->PresentRect(pages.BackPage(), {-50, -50, -10, -10}), DD_OK);
+    EXPECT_EQ(platform::PresentCount(), before + 1);
+    EXPECT_EQ(Presented(799, 599), 0x0F0F);
+}
+
+TEST_F(Pages, FullScreenFlipsAndClearPresentsOncePerBuffer)
+{
+    for (DWORD extra : {DWORD{0}, kDisplayTwoBackBuffers}) {
+        SCOPED_TRACE(extra);
+        host.flags = kDisplayMirrors | extra;
+        ASSERT_EQ(pages.Create(800, 600, 16, host.flags), 1);
+        EXPECT_EQ(platform::IsPresenterFullScreen(), true);
+        const int before = platform::PresentCount();
+        pages.Clear(0x001F);
+        EXPECT_EQ(platform::PresentCount() - before, extra ? 3 : 2);
+        EXPECT_EQ(Presented(400, 300), 0x001F);
+        pages.Release();
+        mgr.Release(1);
+    }
+    EXPECT_FALSE(platform::IsPresenterFullScreen());
+}
+
+TEST_F(Pages, CooperativeLevelForSmallModes)
+{
+    EXPECT_EQ(CPrimaryBuffer::CooperativeFlags(320, false), 0x51u);
+    EXPECT_EQ(CPrimaryBuffer::CooperativeFlags(321, false), 0x11u);
+    EXPECT_EQ(CPrimaryBuffer::CooperativeFlags(800, true), 0x8u);
+    ASSERT_EQ(pages.Create(320, 240, 16, 0), 1);
+    EXPECT_EQ(pages.Primary()->Surface()->Width(), 320);
+}
+
+TEST_F(Pages, FailuresRecordTheFirstCode)
+{
+    ASSERT_EQ(pages.Create(801, 600, 16, 0), 0);  // a mode the display refuses
+    EXPECT_EQ(host.error, 33004);
+
+    Host other;
+    other.manager = &mgr;
+    other.flags = kDisplayWindowed;
+    CDisplayBuffer back(&other, CDisplayBufferBase::kBackPage, 0, nullptr);
+    CDisplayBuffer third(&other, CDisplayBufferBase::kThirdPage, 0, nullptr);
+    EXPECT_EQ(back.Create(0, 10, 16, 0), 0);
+    EXPECT_EQ(other.error, 4001);
+    other.error = 0;
+    EXPECT_EQ(third.Create(10, 0, 16, 0), 0);
+    EXPECT_EQ(other.error, 4002);
+}
+
+TEST_F(Pages, NoThirdPage)
+{
+    host.flags = kDisplayWindowed;
+    ASSERT_EQ(pages.Create(800, 600, 0, kDisplayNoThirdPage), 1);
+    EXPECT_FALSE(pages.ThirdPage()->IsValid());
+    EXPECT_EQ(pages.CopyThirdToBack(), 0);
+    EXPECT_EQ(pages.CopyBackToThird(), 0);
+}
+
+TEST_F(Pages, RecreateAnswersZeroWhenTheSurfaceFails)
+{
+    host.flags = kDisplayWindowed;
+    ASSERT_EQ(pages.Create(800, 600, 0, 0), 1);
+    CDisplayBuffer* third = pages.ThirdPage();
+    EXPECT_EQ(third->Recreate(800, 600, 16), 1);  // unchanged
+    EXPECT_EQ(third->Recreate(20000, 20000, 16), 0);
+    EXPECT_EQ(third->Surface(), nullptr);
+    EXPECT_EQ(third->Recreate(400, 300, 16), 1);
+    EXPECT_EQ(third->Surface()->Width(), 400);
+    EXPECT_EQ(third->Recreate(400, 300, 12), 0);
+}
+
+TEST_F(Pages, LostSurfacesAreRestoredInWindowAndFullScreen)
+{
+    for (DWORD flags : {kDisplayWindowed | kDisplayMirrors, kDisplayMirrors}) {
+        SCOPED_TRACE(flags);
+        host.flags = flags;
+        ASSERT_EQ(pages.Create(800, 600, 16, 0), 1);
+        LoseSurfacesForTest();
+        EXPECT_TRUE(pages.BackPage()->Surface()->IsLost());
+        EXPECT_NE(pages.Present(), DD_OK);
+        EXPECT_EQ(pages.RestoreLostSurfaces(), 1);
+        EXPECT_FALSE(pages.Primary()->Surface()->IsLost());
+        EXPECT_FALSE(pages.BackPage()->Surface()->IsLost());
+        EXPECT_FALSE(pages.ThirdPage()->Surface()->IsLost());
+        EXPECT_EQ(pages.Present(), DD_OK);
+        pages.Release();
+        mgr.Release(1);
+    }
+}
+
+TEST_F(Pages, SwitchBetweenWindowAndFullScreenInARealWindow)
+{
+    ASSERT_TRUE(platform::OpenTestWindow(800, 600));
+    CWindowModeSwitch modeSwitch;
+    ASSERT_EQ(modeSwitch.Attach(host.GetDisplayWindow(), 800, 600), 1);
+    host.flags = kDisplayWindowed | kDisplayMirrors;
+    ASSERT_EQ(pages.Create(800, 600, 0, host.flags), 1);
+    EXPECT_TRUE(platform::PresenterHasRenderer());
+    EXPECT_FALSE(platform::MainWindowIsFullScreen());
+
+    ASSERT_EQ(pages.SwitchToFullScreen(modeSwitch, 16), 1);
+    EXPECT_FALSE(host.flags & kDisplayWindowed);
+    EXPECT_TRUE(platform::MainWindowIsFullScreen());
+    EXPECT_TRUE(modeSwitch.IsFullScreen());
+    EXPECT_TRUE(pages.IsValid());
+    pages.BackPage()->Surface()->Fill(0x07E0);
+    ASSERT_EQ(pages.Present(), DD_OK);
+    EXPECT_EQ(Presented(1, 1), 0x07E0);
+
+    ASSERT_EQ(pages.SwitchToWindowed(modeSwitch), 1);
+    EXPECT_TRUE(host.flags & kDisplayWindowed);
+    EXPECT_FALSE(platform::MainWindowIsFullScreen());
+    EXPECT_FALSE(modeSwitch.IsFullScreen());
+    EXPECT_EQ(Presented(1, 1), 0x0000);  // the switch clears and presents
+    EXPECT_TRUE(platform::PresenterHasRenderer());
+    pages.Release();
+    mgr.Release(1);
+    platform::CloseTestWindow();
+    modeSwitch.Detach();
+    EXPECT_EQ(modeSwitch.Attach(nullptr, 800, 600), 0);
+}
+
+TEST_F(Pages, CaptureScreenCopiesTheVisiblePicture)
+{
+    host.flags = kDisplayWindowed | kDisplayMirrors;
+    ASSERT_EQ(pages.Create(800, 600, 0, 0), 1);
+    pages.BackPage()->Surface()->Fill(0x4321);
+    pages.Present();
+    ASSERT_EQ(pages.CaptureScreenToThird(), 1);
+    pages.BackPage()->Surface()->Fill(0);
+    ASSERT_EQ(pages.CopyThirdToBack(), 1);
+    pages.Present();
+    EXPECT_EQ(Presented(799, 599), 0x4321);
+}
+
+}  // namespace
