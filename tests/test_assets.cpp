@@ -5,6 +5,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/imaging.h"
+#include "rez/Decoders.h"
+#include "rez/RezArchive.h"
 #include "tools/assetgen/manifest.h"
 
 namespace fs = std::filesystem;
@@ -27,6 +31,8 @@ const fs::path kTools = BRAKKEL_TEST_TOOLS_DIR;
 const fs::path kTree = kTools.parent_path() / "assets" / "tree";
 const fs::path kManifest = kRepo / "assets" / "manifest.txt";
 const fs::path kGenerator = kTools / "assetgen" / "assetgen";
+const fs::path kArchive = kTools.parent_path() / "assets" / "BRAKKEL.rez";
+const fs::path kRezTool = kTools / "rez" / "rez";
 
 std::vector<unsigned char> ReadAll(const fs::path& file)
 {
@@ -336,6 +342,57 @@ TEST_F(AssetTree, GeneratingAgainGivesTheSameBytes)
     for (auto& it : fs::recursive_directory_iterator(again)) files2 += it.is_regular_file();
     EXPECT_EQ(files, files2);
     fs::remove_all(again);
+}
+
+// The packed archive that is linked into the program, read with the program's own reader and
+// decoders: every entry of the manifest is there under its path and type, pictures decode at
+// their size and sounds to their announced length.
+TEST_F(AssetTree, PackedArchiveHoldsEveryEntryAndItDecodes)
+{
+    std::vector<unsigned char> image = ReadAll(kArchive);
+    CRezArchive archive;
+    ASSERT_TRUE(archive.Open(image.data(), image.size())) << kArchive;
+    for (const Entry& e : s_entries) {
+        for (const Expected& x : FilesOf(e)) {
+            std::string path = x.file.parent_path().string() + "\\" + x.file.stem().string();
+            std::replace(path.begin(), path.end(), '/', '\\');
+            std::string ext = x.file.extension().string().substr(1);
+            CRezEntry* entry = archive.FindEntry(path.c_str(), MakeRezType(ext));
+            ASSERT_NE(entry, nullptr) << path << " " << ext;
+            const std::uint8_t* data = entry->GetData();
+            ASSERT_NE(data, nullptr) << path;
+            if (ext == "PNG") {
+                platform::RasterImage picture;
+                EXPECT_TRUE(picture.Decode(data, entry->GetSize(), platform::kImagePng)) << path;
+                EXPECT_EQ(picture.Width(), x.width) << path;
+                EXPECT_EQ(picture.Height(), x.height) << path;
+                EXPECT_EQ(picture.BitsPerPixel(), 24) << path;
+            } else if (ext == "OGG") {
+                OggInfo info;
+                ASSERT_TRUE(ReadOggHeaders(std::vector<unsigned char>(data, data + entry->GetSize()), info)) << path;
+                WAVEFORMATEX format{};
+                std::vector<std::uint8_t> pcm;
+                ASSERT_EQ(DecodeOggVorbis(data, entry->GetSize(), format, pcm), kOggDecoded) << path;
+                EXPECT_EQ(static_cast<long>(pcm.size()), info.origSize) << path;
+                EXPECT_EQ(format.nChannels, info.channels) << path;
+                EXPECT_EQ(static_cast<long>(format.nSamplesPerSec), info.rate) << path;
+            }
+            entry->FreeData();
+        }
+    }
+}
+
+// Packing the tree of a second generation gives the archive the build linked in, byte for byte.
+TEST_F(AssetTree, PackingAgainGivesTheSameArchive)
+{
+    fs::path dir = fs::temp_directory_path() / ("brakkel-pack-" + std::to_string(::getpid()));
+    fs::path tree = dir / "tree", archive = dir / "BRAKKEL.rez";
+    std::string generate = kGenerator.string() + " generate " + kManifest.string() + " " + tree.string();
+    ASSERT_EQ(std::system(generate.c_str()), 0) << generate;
+    std::string pack = kRezTool.string() + " pack " + tree.string() + " " + archive.string();
+    ASSERT_EQ(std::system(pack.c_str()), 0) << pack;
+    EXPECT_TRUE(ReadAll(archive) == ReadAll(kArchive));
+    fs::remove_all(dir);
 }
 
 }  // namespace
