@@ -130,8 +130,38 @@ void BgTitle(cairo_t* cr, const Entry&, int, int w, int h)
     Text(cr, "pack the cargo, ride the rails", 400, 240, 24, Font::Title, pal::navy, pal::cream, 2);
     // a panel behind the button column
     RoundRect(cr, 420, 384, 280, 212, 18);
-    SetColor(cr, Hex(0x1B3F4E), 0.55);
+    SetColor(cr, Hex(0xE0B050), 0.9);
     cairo_fill(cr);
+    RoundRect(cr, 424, 388, 272, 204, 15);
+    SetColor(cr, Hex(0x1B3F4E), 0.78);
+    cairo_fill(cr);
+    // the foreground: a fence, trees and flowers along the meadow
+    SetColor(cr, Hex(0xF2E2C0));
+    for (double x = 10; x < 410; x += 34) {
+        cairo_rectangle(cr, x, 430, 6, 44);
+    }
+    cairo_rectangle(cr, 0, 440, 410, 5);
+    cairo_rectangle(cr, 0, 458, 410, 5);
+    cairo_fill(cr);
+    Rng rng("meadow");
+    for (int i = 0; i < 5; ++i) {
+        double tx = 40 + i * 85 + rng.Range(-10, 10), ty = 500 + rng.Range(-6, 6);
+        cairo_rectangle(cr, tx - 4, ty, 8, 30);
+        SetColor(cr, Hex(0x7A5230));
+        cairo_fill(cr);
+        for (int k = 0; k < 3; ++k) {
+            cairo_arc(cr, tx + (k - 1) * 14, ty - 8 - (k == 1) * 12, 20, 0, 2 * M_PI);
+            SetColor(cr, k == 1 ? Hex(0x4E9A3E) : Hex(0x3E8A34));
+            cairo_fill(cr);
+        }
+    }
+    for (int i = 0; i < 60; ++i) {
+        double fx = rng.Range(0, 800), fy = rng.Range(540, 600);
+        if (fx > 410 && fx < 710) continue;
+        cairo_arc(cr, fx, fy, 3, 0, 2 * M_PI);
+        SetColor(cr, i % 3 == 0 ? Hex(0xF6C445) : i % 3 == 1 ? pal::white : Hex(0xE86A6A));
+        cairo_fill(cr);
+    }
     Text(cr, "v1.0  MIT", 790, 592, 10, Font::Text, pal::cream, {0, 0, 0}, 0, 0, 1);
 }
 RegisterImage bgTitle("bg_title", BgTitle, false);

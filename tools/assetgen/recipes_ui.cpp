@@ -8,6 +8,13 @@
 namespace assetgen {
 namespace {
 
+std::string Format(const char* format, int value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
 struct ButtonLook {
     Rgb base, rim, text;
 };
@@ -471,7 +478,7 @@ void Sign(cairo_t* cr, const Entry& e, int frame, int w, int h)
         // no panel: a bold "x2" over a small ribbon
         Panel(cr, 8, h - 24, w - 16, 22, 8, Hex(0x5FB0BC), pal::teal, Hex(0x0F3A40), 1.5);
         Text(cr, "ROWS!", w / 2.0, h - 13, 13, Font::Text, pal::white);
-        Text(cr, "x" + std::to_string(frame), w / 2.0, 22, 42, Font::Title, pal::gold, Hex(0x5A2E08), 3);
+        Text(cr, Format("x%d", frame), w / 2.0, 22, 42, Font::Title, pal::gold, Hex(0x5A2E08), 3);
     } else if (kind == "small") {
         Panel(cr, 0, 0, w, h, h / 2.0, Hex(0x3D8894), Hex(0x1F5560), Hex(0x0E2E34), 2);
         Text(cr, e.Arg("text"), w / 2.0, h / 2.0, h * 0.46, Font::Text, frame == 2 ? pal::white : pal::gold,
@@ -513,7 +520,7 @@ void Sign(cairo_t* cr, const Entry& e, int frame, int w, int h)
         Panel(cr, 0, 0, w, h, 14, Hex(0x3D8894), Hex(0x1F5560), Hex(0x0E2E34), 2);
         Text(cr, "SKILL BONUS", w / 2.0, 14, 15, Font::Text, pal::gold);
     } else if (kind == "penalty") {
-        Text(cr, "+" + std::to_string(frame) + " SEC", w / 2.0, h / 2.0, h * 0.7, Font::Title, Hex(0xFF5A3A), Hex(0x3A0A04),
+        Text(cr, Format("+%d SEC", frame), w / 2.0, h / 2.0, h * 0.7, Font::Title, Hex(0xFF5A3A), Hex(0x3A0A04),
              2.5, w - 4);
     }
 }
@@ -654,7 +661,7 @@ void CityPlate(cairo_t* cr, const Entry&, int frame, int w, int h)
     SignBody(cr, 0, 0, w, h, 24, rim);
     Text(cr, any ? "ALL ABOARD" : "WELCOME TO", w / 2.0, 40, 18, Font::Text, Darker(rim, 0.3));
     std::string name = any ? "THE NEXT STOP" : kCities[frame].name;
-    TitleText(cr, name, w / 2.0, 98, 54, w - 70, Darker(rim, 0.15));
+    TitleText(cr, name, w / 2.0, 98, 54, w - 70, Darker(rim, 0.3));
     // a line of track with a little emblem
     SetColor(cr, Hex(0x8A6A4A));
     cairo_rectangle(cr, 40, 152, w - 80, 3);
