@@ -2,6 +2,7 @@
 
 #include "libs/DDrawMgr/Primsurf.h"
 #include "platform/present.h"
+#include "platform/window.h"
 
 #include <algorithm>
 
@@ -215,7 +216,8 @@ int CWindowModeSwitch::Attach(HWND window, int gameWidth, int gameHeight)
     if (!window)
         return 0;
     m_hWnd = window;
-    platform::DesktopSize(m_nScreenWidth, m_nScreenHeight);
+    m_nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+    m_nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
     m_nGameWidth = gameWidth;
     m_nGameHeight = gameHeight;
     m_rcSavedWindow = {0, 0, gameWidth, gameHeight};
@@ -229,6 +231,7 @@ int CWindowModeSwitch::EnterFullScreen()
     if (!m_bAttached)
         return 0;
     platform::SetPresenterFullScreen(true);
+    platform::SetFullScreen(m_hWnd, true);  // the window service keeps its own note of the mode
     m_bFullScreen = 1;
     return 1;
 }
@@ -239,6 +242,7 @@ int CWindowModeSwitch::LeaveFullScreen()
         return 0;
     // The desktop window system puts the window back at its saved place.
     platform::SetPresenterFullScreen(false);
+    platform::SetFullScreen(m_hWnd, false);
     m_bFullScreen = 0;
     return 1;
 }
