@@ -231,7 +231,6 @@ int CWindowModeSwitch::EnterFullScreen()
     if (!m_bAttached)
         return 0;
     platform::SetPresenterFullScreen(true);
-    platform::SetFullScreen(m_hWnd, true);  // the window service keeps its own note of the mode
     m_bFullScreen = 1;
     return 1;
 }
@@ -242,7 +241,6 @@ int CWindowModeSwitch::LeaveFullScreen()
         return 0;
     // The desktop window system puts the window back at its saved place.
     platform::SetPresenterFullScreen(false);
-    platform::SetFullScreen(m_hWnd, false);
     m_bFullScreen = 0;
     return 1;
 }

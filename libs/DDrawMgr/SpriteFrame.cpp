@@ -23,19 +23,6 @@ constexpr std::size_t kPidHeaderSize = 32;
 constexpr std::uint32_t kPidRunLength = 0x20;
 constexpr std::uint32_t kPidBlendEffect = 0x40;
 
-RlePixelFormat RleFormat()
-{
-    const DisplayPixelFormat& f = GetDisplayPixelFormat();
-    RlePixelFormat format;
-    format.redShift = f.redShift;
-    format.greenShift = f.greenShift;
-    format.blueShift = f.blueShift;
-    format.redLoss = f.redLoss;
-    format.greenLoss = f.greenLoss;
-    format.blueLoss = f.blueLoss;
-    return format;
-}
-
 RECT Intersect(const RECT& a, const RECT& b)
 {
     return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
@@ -140,7 +127,7 @@ int CSpriteFrame::CreateFromMemory(DirectDrawMgr& display, const BYTE* data, int
     }
     if (imageType == kImagePid && (pidFlags & kPidRunLength)) {
         auto rle = std::make_unique<CRleFrame>();
-        if (!rle->Load(data, size, display.DisplayDepth(), RleFormat()))
+        if (!rle->Load(data, size, display.DisplayDepth()))
             return 0;
         if (pidFlags & kPidBlendEffect)
             rle->SetEffect(kRleBlendTable, nullptr);
@@ -294,24 +281,8 @@ void CSpriteFrame::DrawRunLength(const CDrawable& drawable, CDirSurf* target, co
         rle.SetEffect(drawable.m_nEffectMode, drawable.m_pEffectTable);
         rle.SetLevel(drawable.m_nEffectLevel);
     }
-    const bool onMirror = target->DrawsOnMirror();
-    if (BYTE* pixels = onMirror ? target->LockMirror() : target->Lock()) {
-        RleTarget memory;
-        memory.pixels = pixels;
-        memory.pitch = target->Pitch();
-        memory.width = target->Width();
-        memory.height = target->Height();
-        memory.bytesPerPixel = target->BytesPerPixel();
-        rle.BlitTo(placement.target, memory, placement.source, (drawable.m_nRenderFlags & kRenderMirrorX) != 0,
-                   (drawable.m_nRenderFlags & kRenderMirrorY) != 0, RleFormat());
-        if (onMirror) {
-            target->UnlockMirror();
-            const RECT changed = Exclusive(placement.target);
-            target->FlushMirror(&changed);
-        } else {
-            target->Unlock();
-        }
-    }
+    rle.Blit(placement.target, target, placement.source, (drawable.m_nRenderFlags & kRenderMirrorX) != 0,
+             (drawable.m_nRenderFlags & kRenderMirrorY) != 0);
     rle.m_nMode = mode;
     rle.m_nLevel = level;
     rle.m_pTable = table;
