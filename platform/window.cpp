@@ -11,6 +11,7 @@
 
 #include "platform/letterbox.h"
 #include "platform/messages_internal.h"
+#include "platform/present_internal.h"
 #include "platform/sdl_window_internal.h"
 #include "platform/trace.h"
 
@@ -459,6 +460,7 @@ void WindowDestroyed(HWND hwnd)
     if (hwnd != g_mainWindow)
         return;
     if (SDL_Window* window = MainSdlWindow()) {
+        ClosePresenter();  // its renderer goes with the window; the last frame stays readable
         SetMainSdlWindow(nullptr);
         SDL_DestroyWindow(window);
     } else {
