@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "libs/DDrawMgr/ImageSurface.h"
 #include "platform/trace.h"
 #include "rez/RezArchive.h"
 
@@ -108,7 +109,7 @@ std::vector<ImageEntry> ImageEntriesOf(const CRezFolder& folder)
     std::vector<ImageEntry> entries;
     for (CRezTypeGroup* group = folder.GetFirstTypeGroup(); group; group = folder.GetNextTypeGroup(group))
         for (CRezEntry* entry = folder.GetFirstEntry(group); entry; entry = folder.GetNextEntry(entry))
-            if (ImageTypeOfEntry(*entry) != 0)
+            if (ImageTypeFromRezType(entry->GetType()) != 0)
                 entries.push_back({FrameNumberOf(entry->GetName()), entry});
     std::sort(entries.begin(), entries.end(), [](const ImageEntry& a, const ImageEntry& b) {
         if (a.number != b.number)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "libs/DDrawMgr/Dirsurf.h"
+#include "libs/DDrawMgr/ImageSurface.h"
 #include "libs/DDrawMgr/RleFrame.h"
 #include "libs/DDrawMgr/ddrawmgr.h"
 #include "platform/bytes.h"
@@ -23,18 +24,6 @@ constexpr std::size_t kPidHeaderSize = 32;
 constexpr std::uint32_t kPidRunLength = 0x20;
 constexpr std::uint32_t kPidBlendEffect = 0x40;
 
-RlePixelFormat RleFormat()
-{
-    const DisplayPixelFormat& f = GetDisplayPixelFormat();
-    RlePixelFormat format;
-    format.redShift = f.redShift;
-    format.greenShift = f.greenShift;
-    format.blueShift = f.blueShift;
-    format.redLoss = f.redLoss;
-    format.greenLoss = f.greenLoss;
-    format.blueLoss = f.blueLoss;
-    return format;
-}
 
 RECT Intersect(const RECT& a, const RECT& b)
 {
@@ -63,21 +52,6 @@ DWORD KeyFor(int imageType, bool transparent)
 bool NameAsksSystemMemory(const char* name)
 {
     return std::strstr(name, "_SM") || std::strstr(name, "_sm") || std::strstr(name, "-SM") || std::strstr(name, "-sm");
-}
-
-int ImageTypeOfEntry(const CRezEntry& entry)
-{
-    static const RezType kTags[] = {REZ_BMP, REZ_PCX, REZ_RID, REZ_PID, REZ_JPG, REZ_PNG, REZ_JP2, REZ_TGA};
-    const RezType type = entry.GetType();
-    for (int i = 0; i < 8; ++i)
-        if (type == kTags[i])
-            return i + 1;
-    // The registered custom type (GRM), known by its extension.
-    const CSurfaceImageLoader* loader = DirectDrawMgr::ImageLoader();
-    const char* extension = loader ? loader->CustomExtension() : nullptr;
-    if (extension && extension[0] == '.' && extension[1] && type == MakeRezType(extension + 1))
-        return 9;
-    return 0;
 }
 
 CSpriteFrame::CSpriteFrame(CFramework* owner, std::int32_t index) : CFrameworkObject(owner, index, 0) {}
@@ -140,7 +114,7 @@ int CSpriteFrame::CreateFromMemory(DirectDrawMgr& display, const BYTE* data, int
     }
     if (imageType == kImagePid && (pidFlags & kPidRunLength)) {
         auto rle = std::make_unique<CRleFrame>();
-        if (!rle->Load(data, size, display.DisplayDepth(), RleFormat()))
+        if (!rle->Load(data, size, display.DisplayDepth()))
             return 0;
         if (pidFlags & kPidBlendEffect)
             rle->SetEffect(kRleBlendTable, nullptr);
@@ -168,7 +142,7 @@ int CSpriteFrame::CreateFromRez(DirectDrawMgr& display, CRezEntry* entry, bool t
 {
     if (!entry)
         return 0;
-    const int imageType = ImageTypeOfEntry(*entry);
+    const int imageType = ImageTypeFromRezType(entry->GetType());
     if (imageType == 0)
         return 0;
     const BYTE* data = entry->GetData();
@@ -202,7 +176,7 @@ int CSpriteFrame::RestoreFromRez(CRezEntry* entry)
         Release();
         return CreateFromRez(*m_pDisplay, entry, m_bTransparent);
     }
-    const int imageType = ImageTypeOfEntry(*entry);
+    const int imageType = ImageTypeFromRezType(entry->GetType());
     if (imageType == 0 || entry->GetSize() == 0)
         return 0;
     const BYTE* data = entry->GetData();
@@ -294,24 +268,8 @@ void CSpriteFrame::DrawRunLength(const CDrawable& drawable, CDirSurf* target, co
         rle.SetEffect(drawable.m_nEffectMode, drawable.m_pEffectTable);
         rle.SetLevel(drawable.m_nEffectLevel);
     }
-    const bool onMirror = target->DrawsOnMirror();
-    if (BYTE* pixels = onMirror ? target->LockMirror() : target->Lock()) {
-        RleTarget memory;
-        memory.pixels = pixels;
-        memory.pitch = target->Pitch();
-        memory.width = target->Width();
-        memory.height = target->Height();
-        memory.bytesPerPixel = target->BytesPerPixel();
-        rle.BlitTo(placement.target, memory, placement.source, (drawable.m_nRenderFlags & kRenderMirrorX) != 0,
-                   (drawable.m_nRenderFlags & kRenderMirrorY) != 0, RleFormat());
-        if (onMirror) {
-            target->UnlockMirror();
-            const RECT changed = Exclusive(placement.target);
-            target->FlushMirror(&changed);
-        } else {
-            target->Unlock();
-        }
-    }
+    rle.Blit(placement.target, target, placement.source, (drawable.m_nRenderFlags & kRenderMirrorX) != 0,
+             (drawable.m_nRenderFlags & kRenderMirrorY) != 0);
     rle.m_nMode = mode;
     rle.m_nLevel = level;
     rle.m_pTable = table;
