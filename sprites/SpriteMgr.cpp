@@ -267,6 +267,13 @@ void CSpriteMgr::DrawAll(CDirSurf* target)
             sprite->Draw(target);
 }
 
+void CSpriteMgr::ForgetFrame(const CSpriteFrame* frame)
+{
+    for (auto& [sprite, owned] : m_Owned)
+        if (owned->m_pFrameImage == frame)
+            owned->m_pFrameImage = nullptr;
+}
+
 std::size_t CSpriteMgr::ListedCount() const
 {
     std::size_t count = 0;

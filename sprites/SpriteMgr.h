@@ -22,6 +22,7 @@ class CImageSetMgr;
 class CLogic;
 class CLogicRegistry;
 class CSprite;
+class CSpriteFrame;
 class CSpriteSounds;
 class CWorldView;
 
@@ -84,6 +85,10 @@ public:
     void ForgetPreviousAreas();
     // Tests every ordered pair of listed sprites for hits (the game does not use it).
     void Collide();
+
+    // Every sprite that shows the frame shows nothing from now on (the frame is about to be
+    // deleted from its set).
+    void ForgetFrame(const CSpriteFrame* frame);
 
     std::size_t ListedCount() const;
     // Listed sprites in draw order (ascending z), for inspection.

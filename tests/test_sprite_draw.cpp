@@ -255,3 +255,20 @@ TEST_F(SpriteDrawTest, BackgroundPassesCopyWhatTheSpritesCovered)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpriteDrawTest, UnloadingAFrameLeavesNoSpriteDrawingIt)
+{
+    CSprite* plate = Box(10, 10);
+    CSprite* copy = Box(30, 10);
+    EXPECT_TRUE(plate->UnloadCurrentFrame());
+    EXPECT_EQ(plate->m_pFrameImage, nullptr);
+    EXPECT_EQ(copy->m_pFrameImage, nullptr);
+    EXPECT_EQ(world.imageSets.Find("GAME_BOX")->GetImage(1), nullptr);
+    world.sprites.DrawAll(page);
+    EXPECT_EQ(PixelAt(page, 28, 10), kBack);
+    EXPECT_FALSE(plate->UnloadCurrentFrame());
+}
+
+}  // namespace
