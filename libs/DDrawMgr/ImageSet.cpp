@@ -60,6 +60,14 @@ bool CImageSet::HasImages() const
     return false;
 }
 
+bool CImageSet::Holds(const CSpriteFrame* frame) const
+{
+    for (const auto& held : m_Frames)
+        if (held.get() == frame)
+            return true;
+    return false;
+}
+
 bool CImageSet::RemoveImage(std::int32_t index)
 {
     if (!GetImage(index))
