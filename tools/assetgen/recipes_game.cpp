@@ -480,7 +480,7 @@ void Covers(cairo_t* cr, const Entry&, int frame, int w, int h)
     Text(cr, "SCORE", 330, 581 - top, 14, Font::Text, pal::cream, {0, 0, 0}, 0, 0, 1);
     Text(cr, "LEVEL", 508, 581 - top, 14, Font::Text, pal::cream, {0, 0, 0}, 0, 0, 1);
 }
-RegisterImage covers("covers", Covers, false);
+RegisterImage covers("covers", Covers);
 
 struct Terrain {
     Rgb base, light, dark;
