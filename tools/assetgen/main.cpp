@@ -246,7 +246,13 @@ bool MakeEntry(const Entry& e, const fs::path& tree, std::string& error)
         error = "sound recipe failed for " + e.path;
         return false;
     }
-    for (float& s : pcm.samples) s = std::clamp(s, -1.0f, 1.0f);
+    for (float& s : pcm.samples) {
+        if (!std::isfinite(s)) {
+            error = "sound recipe gave a non-finite sample for " + e.path;
+            return false;
+        }
+        s = std::clamp(s, -1.0f, 1.0f);
+    }
     double quality = e.kind == "music" ? 0.2 : 0.3;
     if (!WriteOgg(pcm, e.path, folder / (e.Name() + ".OGG"), quality)) {
         error = "cannot encode " + e.path;

@@ -23,24 +23,28 @@ struct Style {
     double swing;           // 0 straight
     int drums;              // 0 none, 1 light, 2 full
     const char* lead;       // voice of the melody
+    bool loops;             // played looped (tails wrap to the start) or once (the end fades)
 };
 
 const Style kStyles[] = {
-    {"title", 100, 60, false, 16, {1, 6, 4, 5, 1, 6, 2, 5}, 8, 0.0, 1, "bell"},
-    {"play1", 112, 67, false, 20, {1, 5, 6, 4}, 4, 0.1, 2, "pluck"},
-    {"play2", 96, 65, false, 16, {2, 5, 1, 6, 2, 5, 1, 1}, 8, 0.15, 1, "bell"},
-    {"play3", 120, 62, false, 24, {1, 4, 1, 5, 6, 4, 5, 5}, 8, 0.0, 2, "pluck"},
-    {"play4", 104, 57, true, 18, {1, 6, 3, 7, 1, 4, 5, 5}, 8, 0.1, 2, "bell"},
-    {"bonus", 132, 64, false, 24, {1, 4, 5, 4}, 4, 0.0, 2, "square"},
+    // the title theme is replayed every 36 s, so it ends before that
+    {"title", 100, 60, false, 14, {1, 6, 4, 5, 1, 6, 2, 1}, 8, 0.0, 1, "bell", false},
+    {"play1", 112, 67, false, 20, {1, 5, 6, 4}, 4, 0.1, 2, "pluck", true},
+    {"play2", 96, 65, false, 16, {2, 5, 1, 6, 2, 5, 1, 1}, 8, 0.15, 1, "bell", true},
+    {"play3", 120, 62, false, 24, {1, 4, 1, 5, 6, 4, 5, 5}, 8, 0.0, 2, "pluck", true},
+    {"play4", 104, 57, true, 18, {1, 6, 3, 7, 1, 4, 5, 5}, 8, 0.1, 2, "bell", true},
+    {"bonus", 132, 64, false, 24, {1, 4, 5, 4}, 4, 0.0, 2, "square", true},
 };
 
 struct Track {
     std::vector<float> left, right;
     size_t n;
-    explicit Track(size_t frames) : left(frames, 0), right(frames, 0), n(frames) {}
-    // adds a sample; past the end it wraps to the start, which makes the loop seamless
+    bool loops;
+    Track(size_t frames, bool loop) : left(frames, 0), right(frames, 0), n(frames), loops(loop) {}
+    // adds a sample; past the end it wraps to the start (a seamless loop) or is dropped
     void Add(size_t i, double v, double pan)
     {
+        if (i >= n && !loops) return;
         i %= n;
         left[i] += static_cast<float>(v * (1 - pan) * 0.5 * 2);
         right[i] += static_cast<float>(v * (1 + pan) * 0.5 * 2);
@@ -101,7 +105,7 @@ bool Song(const Entry& e, Pcm& pcm)
     if (!st) return false;
     double beat = 60.0 / st->bpm, bar = beat * 4;
     size_t frames = static_cast<size_t>(std::llround(st->bars * bar * kRate));
-    Track tr(frames);
+    Track tr(frames, st->loops);
     Noise noise(Fnv1a(e.path) | 1);
     for (int b = 0; b < st->bars; ++b) {
         int degree = st->progression[b % st->chords];
@@ -155,9 +159,11 @@ bool Song(const Entry& e, Pcm& pcm)
     pcm.rate = kRate;
     pcm.channels = 2;
     pcm.samples.resize(frames * 2);
+    size_t fade = st->loops ? 0 : static_cast<size_t>(2 * beat * kRate);
     for (size_t i = 0; i < frames; ++i) {
-        pcm.samples[2 * i] = static_cast<float>(std::tanh(tr.left[i] / peak * 1.2) * 0.75);
-        pcm.samples[2 * i + 1] = static_cast<float>(std::tanh(tr.right[i] / peak * 1.2) * 0.75);
+        double g = i + fade >= frames ? static_cast<double>(frames - i) / (fade + 1) : 1.0;
+        pcm.samples[2 * i] = static_cast<float>(std::tanh(tr.left[i] / peak * 1.2) * 0.75 * g);
+        pcm.samples[2 * i + 1] = static_cast<float>(std::tanh(tr.right[i] / peak * 1.2) * 0.75 * g);
     }
     return true;
 }
