@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/guid.h"
 #include "platform/ini.h"
 #include "platform/resources.h"
 
@@ -18,34 +19,16 @@ void SplitMinutesSeconds(std::uint32_t milliseconds, int* minutes, int* seconds)
         *seconds = static_cast<int>(s - 60 * m);
 }
 
-bool FormatThousands(char* out, int n)
+bool MakeGuidString(char* out)
 {
     if (!out)
         return false;
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%i", n);
-    if (n <= 999) {
-        std::strcpy(out, digits);
-        return true;
-    }
-    const std::size_t length = std::strlen(digits);
-    std::size_t o = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (i > 0 && (length - i) % 3 == 0)
-            out[o++] = ',';
-        out[o++] = digits[i];
-    }
-    out[o] = '\0';
+    GUID guid{};
+    if (CoCreateGuid(&guid) != S_OK)
+        return false;
+    const std::uint8_t* b = guid.Data4;
+    std::snprintf(out, 45, "{%X-%X-%X-%X-%X-%X-%X-%X-%X-%X-%X}", guid.Data1, guid.Data2, guid.Data3, b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
     return true;
-}
-
-int CountDigits(int n, bool withCommas)
-{
-    // The magnitude as unsigned: -INT_MIN does not fit an int.
-    const unsigned magnitude = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
-    char digits[16];
-    const int length = std::snprintf(digits, sizeof digits, "%u", magnitude);
-    return withCommas ? length + (length - 1) / 3 : length;
 }
 
 bool IsValidEmailAddress(const char* text)

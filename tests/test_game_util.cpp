@@ -6,7 +6,9 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -98,6 +100,21 @@ TEST(GameUtil, WriteIniIntAndExtractResource)
     EXPECT_FALSE(ExtractResourceToFile("MISSING", "DATA", out.c_str()));
     EXPECT_FALSE(ExtractResourceToFile("UTILTEST", "DATA", "/nonexistent-dir/x.bin"));
     platform::UnregisterResource("UTILTEST", "DATA");
+}
+
+
+TEST(GameUtil, MakeGuidStringWritesUpperCaseHexWithoutLeadingZeros)
+{
+    char first[45];
+    char second[45];
+    ASSERT_TRUE(MakeGuidString(first));
+    ASSERT_TRUE(MakeGuidString(second));
+    EXPECT_STRNE(first, second);
+    const std::string part = "(0|[1-9A-F][0-9A-F]*)";
+    const std::regex form("\\{" + part + "(-" + part + "){10}\\}");
+    EXPECT_TRUE(std::regex_match(first, form)) << first;
+    EXPECT_LE(std::strlen(first), 44u);
+    EXPECT_FALSE(MakeGuidString(nullptr));
 }
 
 }  // namespace
