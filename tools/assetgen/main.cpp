@@ -26,9 +26,6 @@
 namespace fs = std::filesystem;
 using namespace assetgen;
 
-// Caches that fontconfig keeps for the life of the process are not our leaks.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
-
 namespace assetgen {
 int ContactSheet(const std::string& tree, const std::string& out);
 int PlayMockup(const std::string& tree, const std::string& out, const std::string& terrain);
