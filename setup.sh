@@ -25,7 +25,7 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-jobs=$(nproc)
+jobs=${BRAKKEL_JOBS:-$(nproc)}  # BRAKKEL_JOBS caps the parallel build on a shared machine
 
 build() { # build DIR CMAKE_ARGS...
   local dir=$1; shift

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "platform/accel.h"
+#include "platform/present.h"
 
 void RegisterProgramAccelerators()
 {
@@ -24,8 +25,7 @@ void RegisterProgramAccelerators()
 
 bool CGameWindow::IsFullScreen() const
 {
-    // The window's own state: the display's full-screen switch goes through it.
-    return platform::IsFullScreen(m_hWnd);
+    return platform::IsPresenterFullScreen();
 }
 
 bool CGameWindow::OnMessage(UINT message, WPARAM wParam, LPARAM)

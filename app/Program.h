@@ -7,14 +7,14 @@
 #include "app/StandInGameApp.h"
 #include "platform/logfile.h"
 
-// Constructed in this order at start and destroyed in reverse order at the end, so nothing
-// runs after the log is gone.
+// Constructed in this order at start and destroyed in reverse order at the end. The log comes
+// first so that it outlives every object that may own a thread that logs.
 struct CProgramObjects {
     CProgramObjects();
+    CLogFile log;
     CAppMain main{window, app};
     CGameWindow window;
     CStandInGameApp app{log};
-    CLogFile log;
 };
 
 // Switches on the command line, for runs without a keyboard at hand.

@@ -78,7 +78,6 @@ bool CWindowBase::OnDestroy()
 {
     if (m_pMain) {
         m_pMain->DeleteApp();
-        m_pApp = nullptr;
         if (m_pMain->m_bQuitting)
             m_pMain->OnQuitDestroyed();
     }

@@ -7,6 +7,7 @@
 // Surfaces are not COM objects, but keep the DirectDraw calling shape: HRESULT results,
 // AddRef/Release lifetimes, descriptions filled by the callee. There is one interface
 // version per object; the original's QueryInterface steps have nothing to do here.
+#include "platform/guid.h"  // S_OK and E_FAIL
 #include "platform/win32types.h"
 
 #include <cstdint>
@@ -15,9 +16,7 @@
 constexpr HRESULT MakeDdHresult(int code) { return static_cast<HRESULT>(0x88760000u | static_cast<unsigned>(code)); }
 
 constexpr HRESULT DD_OK = 0;
-constexpr HRESULT S_OK = 0;
 constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
-constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 

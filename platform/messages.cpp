@@ -313,6 +313,8 @@ void KeyInput(HWND hwnd, int virtualKey, bool down, bool repeat)
 {
     const bool wasDown = Down(g_asyncKeys, virtualKey);
     PressKey(g_asyncKeys, virtualKey, down);
+    if (!hwnd)
+        return;  // the keyboard exists before any window: only its state moves
     // Alt combinations (without Ctrl) and F10 are system keys, as on Win32.
     const bool alt = Down(g_asyncKeys, VK_MENU) || (virtualKey == VK_MENU && !down);
     const bool system = (alt && !Down(g_asyncKeys, VK_CONTROL)) || virtualKey == VK_F10;

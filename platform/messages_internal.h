@@ -9,7 +9,8 @@ namespace platform::detail {
 // Queue side (messages.cpp).
 HWND NewWindowRecord(WNDPROC procedure);
 // A key went down or up: updates the keyboard now and queues WM_(SYS)KEYDOWN/UP, whose removal
-// from the queue later moves the state GetKeyState answers.
+// from the queue later moves the state GetKeyState answers. Without a window only the
+// keyboard's state moves.
 void KeyInput(HWND hwnd, int virtualKey, bool down, bool repeat);
 // Mouse message at client coordinates; button messages also move the button state.
 void MouseInput(HWND hwnd, UINT message, int x, int y);

@@ -37,8 +37,22 @@ bool RendererTakes565(SDL_Renderer* renderer)
     return false;
 }
 
+// True while the renderer's window is still the registered main window. A window destroyed
+// under the presenter took its renderer with it: the pointers are only forgotten then.
+bool WindowStillThere()
+{
+    if (g.renderer && g.window != platform::MainSdlWindow()) {
+        g.texture = nullptr;
+        g.renderer = nullptr;
+        g.window = nullptr;
+    }
+    return g.renderer != nullptr;
+}
+
 void DropRenderer()
 {
+    if (!WindowStillThere())
+        return;
     if (g.texture)
         SDL_DestroyTexture(g.texture);
     if (g.renderer)
@@ -102,14 +116,12 @@ void OpenPresenter(int width, int height)
     g.renderer = SDL_CreateRenderer(window, -1, 0);
     if (!g.renderer)
         return;
+    g.window = window;
     g.texture565 = RendererTakes565(g.renderer);
     g.texture = SDL_CreateTexture(g.renderer, g.texture565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_ARGB8888,
                                   SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!g.texture) {
+    if (!g.texture)
         DropRenderer();
-        return;
-    }
-    g.window = window;
 }
 
 void ClosePresenter() { DropRenderer(); }
@@ -126,7 +138,7 @@ void PresentPixels(const std::uint8_t* pixels, int pitch, const RECT& rect)
                     pixels + static_cast<ptrdiff_t>(y) * pitch + r.left * 2, rowBytes);
     g.hasFrame = true;
     ++g.presents;
-    if (g.renderer) {
+    if (WindowStillThere()) {
         Upload(r);
         Draw();
     }
@@ -138,27 +150,15 @@ void SetPresenterFullScreen(bool fullScreen)
         return;
     g.fullScreen = fullScreen;
     ApplyWindowMode();
-    if (g.renderer && g.hasFrame)
+    if (WindowStillThere() && g.hasFrame)
         Draw();
 }
 
 bool IsPresenterFullScreen() { return g.fullScreen; }
 
-void DesktopSize(int& width, int& height)
-{
-    SDL_DisplayMode mode;
-    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-        width = mode.w;
-        height = mode.h;
-    } else {
-        width = kClientWidth;
-        height = kClientHeight;
-    }
-}
-
 void RepresentLastFrame()
 {
-    if (g.renderer && g.hasFrame)
+    if (WindowStillThere() && g.hasFrame)
         Draw();
 }
 
@@ -185,7 +185,7 @@ bool ReadPresentedFrameRgb888(std::vector<std::uint8_t>& rgb, int& width, int& h
 
 int PresentCount() { return g.presents; }
 
-bool PresenterHasRenderer() { return g.renderer != nullptr; }
+bool PresenterHasRenderer() { return WindowStillThere(); }
 
 bool OpenTestWindow(int width, int height)
 {
@@ -216,6 +216,22 @@ bool MainWindowIsFullScreen()
 {
     SDL_Window* window = MainSdlWindow();
     return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+bool ReadWindowPixelsForTest(std::vector<std::uint32_t>& pixels, int& width, int& height)
+{
+    if (!WindowStillThere() || SDL_GetRendererOutputSize(g.renderer, &width, &height) != 0)
+        return false;
+    pixels.assign(static_cast<size_t>(width) * height, 0);
+    if (SDL_RenderReadPixels(g.renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), width * 4) != 0)
+        return false;
+    for (auto& p : pixels)
+        p &= 0xFFFFFFu;
+    return true;
 }
 
 }  // namespace platform

@@ -13,9 +13,6 @@ namespace platform {
 void SetPresenterFullScreen(bool fullScreen);
 bool IsPresenterFullScreen();
 
-// The desktop's size (the 800x600 client area when no display is open).
-void DesktopSize(int& width, int& height);
-
 // Draws the last presented frame again (after the window was exposed or resized).
 void RepresentLastFrame();
 
@@ -33,5 +30,7 @@ bool OpenTestWindow(int width, int height);
 void CloseTestWindow();
 // Whether the registered main window currently covers the desktop.
 bool MainWindowIsFullScreen();
+// What the renderer last put into the window, as 0xRRGGBB values row by row; false without one.
+bool ReadWindowPixelsForTest(std::vector<std::uint32_t>& pixels, int& width, int& height);
 
 }  // namespace platform

@@ -24,7 +24,6 @@ std::map<std::string, ClassRecord> g_classes;
 
 HWND g_mainWindow = nullptr;  // the first window; it alone has an SDL window and gets input
 bool g_active = false;
-bool g_fullScreen = false;    // headless record of the full-screen state
 POINT g_scriptedCursor{0, 0}; // screen position set by scripted input
 bool g_cursorScripted = false;
 
@@ -278,7 +277,6 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     if (isMain) {
         g_mainWindow = hwnd;
         g_active = false;
-        g_fullScreen = false;
         platform::SetMainSdlWindow(sdlWindow);
         if (!sdlWindow) {
             // Without a window system the usual ways to close a program still close it.
@@ -367,29 +365,6 @@ namespace platform {
 
 bool IsHeadless() { return !VideoUp(); }
 
-bool SetFullScreen(HWND hwnd, bool fullScreen)
-{
-    if (!hwnd || hwnd != g_mainWindow)
-        return false;
-    if (SDL_Window* window = MainSdlWindow()) {
-        if (SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-            Trace("WARNING - full screen switch failed: %s\n", SDL_GetError());
-            return false;
-        }
-    }
-    g_fullScreen = fullScreen;
-    return true;
-}
-
-bool IsFullScreen(HWND hwnd)
-{
-    if (!hwnd || hwnd != g_mainWindow)
-        return false;
-    if (SDL_Window* window = MainSdlWindow())
-        return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-    return g_fullScreen;
-}
-
 void ShutdownWindowSystem()
 {
     if (g_video == Video::Sdl)
@@ -397,11 +372,7 @@ void ShutdownWindowSystem()
     g_video = Video::Unknown;
 }
 
-void InjectKey(int virtualKey, bool down)
-{
-    if (g_mainWindow)
-        detail::KeyInput(g_mainWindow, virtualKey, down, false);
-}
+void InjectKey(int virtualKey, bool down) { detail::KeyInput(g_mainWindow, virtualKey, down, false); }
 
 void InjectMouseMove(int x, int y)
 {

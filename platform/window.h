@@ -8,8 +8,9 @@
 // real, invisible SDL window.
 //
 // The window's client area is the 800x600 picture: there are no frames, captions or menu bars
-// to account for, so a window's size is its client size. In full screen the picture is fitted
-// into the desktop (platform/letterbox.h) and mouse messages are mapped back onto it.
+// to account for, so a window's size is its client size. In full screen (the presenter's
+// switch, platform/present.h) the picture is fitted into the desktop (platform/letterbox.h)
+// and mouse messages are mapped back onto it.
 #include <cstdint>
 
 #include "platform/messages.h"
@@ -89,14 +90,12 @@ BOOL ClipCursor(const RECT* rect);
 namespace platform {
 
 bool IsHeadless();  // no window system: windows have no picture
-// Desktop full screen for the main window; the picture is fitted and letterboxed.
-bool SetFullScreen(HWND hwnd, bool fullScreen);
-bool IsFullScreen(HWND hwnd);
 // Releases the window system at the very end of the program.
 void ShutdownWindowSystem();
 
 // Scripted input for the main window, delivered the way window-system input is: through the
-// queue when it is next polled. Coordinates are client coordinates of the picture.
+// queue when it is next polled. Coordinates are client coordinates of the picture. Keys may
+// be held before the window exists (Shift at start).
 void InjectKey(int virtualKey, bool down);
 void InjectMouseMove(int x, int y);
 void InjectMouseButton(int virtualButton, bool down, int x, int y);  // VK_LBUTTON or VK_RBUTTON

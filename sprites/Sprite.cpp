@@ -1,7 +1,9 @@
 #include "sprites/Sprite.h"
 
+#include <algorithm>
 #include <array>
 
+#include "libs/DDrawMgr/Dirsurf.h"
 #include "libs/DDrawMgr/ImageSet.h"
 #include "libs/DDrawMgr/SpriteFrame.h"
 #include "platform/bytes.h"
@@ -283,6 +285,45 @@ bool CSpriteBase::SerializeBase(CSpriteStream* stream, int phase, int a, int b)
         break;
     }
     return m_pLogic->Serialize(stream, phase, a, b, *m_pManager);
+}
+
+namespace {
+
+// Copies one rectangle (bounds inclusive) between pages of the same size, mirror first.
+void CopyPageRect(CDirSurf* target, CDirSurf* source, const RECT& rc)
+{
+    const RECT exclusive{rc.left, rc.top, rc.right + 1, rc.bottom + 1};
+    if (target->DrawsOnMirror())
+        target->BltFastMirror(rc.left, rc.top, source, &exclusive, DDBLTFAST_WAIT);
+    target->BltFast(rc.left, rc.top, source, &exclusive, DDBLTFAST_WAIT);
+}
+
+}  // namespace
+
+void CSpriteBase::RestoreBackground(CDirSurf* target, CDirSurf* background)
+{
+    m_PrevDrawn = m_Drawn;
+    if (m_Drawn.IsNone() || !target || !background)
+        return;
+    CopyPageRect(target, background, m_Drawn.rc);
+    m_Drawn.SetNone();
+}
+
+void CSpriteBase::CopyChangedArea(CDirSurf* target, CDirSurf* source)
+{
+    if (!target || !source)
+        return;
+    const bool now = !m_Drawn.IsNone(), before = !m_PrevDrawn.IsNone();
+    const RECT& a = m_Drawn.rc;
+    const RECT& b = m_PrevDrawn.rc;
+    if (now && before && a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom) {
+        CopyPageRect(target, source, RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)});
+        return;
+    }
+    if (now)
+        CopyPageRect(target, source, a);
+    if (before)
+        CopyPageRect(target, source, b);
 }
 
 // ---- CSprite ----

@@ -49,6 +49,12 @@ public:
 
     virtual void Draw(CDirSurf* target) = 0;
 
+    // Background passes for screens that restore only what sprites covered: copy the
+    // background under the area drawn last back onto the target (the drawn area becomes the
+    // previous one), or copy the changed areas of this and the previous frame.
+    void RestoreBackground(CDirSurf* target, CDirSurf* background);
+    void CopyChangedArea(CDirSurf* target, CDirSurf* source);
+
     bool HasFlag(std::uint32_t flag) const { return (static_cast<std::uint32_t>(m_nFlags) & flag) != 0; }
     void SetFlag(std::uint32_t flag) { m_nFlags = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_nFlags) | flag); }
     void ClearFlag(std::uint32_t flag) { m_nFlags = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_nFlags) & ~flag); }

@@ -1,5 +1,6 @@
 #include "sprites/SpriteMgr.h"
 
+#include "libs/DDrawMgr/Drawable.h"
 #include "platform/timer.h"
 #include "platform/trace.h"
 #include "sprites/Logic.h"
@@ -281,4 +282,86 @@ std::vector<CSprite*> CSpriteMgr::ListedSprites() const
         if (!sprite->m_bDying)
             sprites.push_back(sprite);
     return sprites;
+}
+
+void CSpriteMgr::RestoreBackgrounds(CDirSurf* target, CDirSurf* background)
+{
+    for (CSprite* sprite : m_List)
+        if (!sprite->m_bDying)
+            sprite->RestoreBackground(target, background);
+}
+
+void CSpriteMgr::CopyChangedAreas(CDirSurf* target, CDirSurf* source, CDirSurf* extra)
+{
+    for (CSprite* sprite : m_List)
+        if (!sprite->m_bDying)
+            sprite->CopyChangedArea(target, source);
+    RestoreBackgrounds(source, extra);
+}
+
+void CSpriteMgr::ForgetPreviousAreas()
+{
+    for (CSprite* sprite : m_List)
+        sprite->m_PrevDrawn.SetNone();
+}
+
+namespace {
+
+bool BoxesMeet(const CSprite& a, const RECT& boxA, const CSprite& b, const RECT& boxB)
+{
+    if (IsNoRect(boxA) || IsNoRect(boxB))
+        return false;
+    return a.m_nX + boxA.left <= b.m_nX + boxB.right && b.m_nX + boxB.left <= a.m_nX + boxA.right &&
+           a.m_nY + boxA.top <= b.m_nY + boxB.bottom && b.m_nY + boxB.top <= a.m_nY + boxA.bottom;
+}
+
+}  // namespace
+
+void CSpriteMgr::Hurt(CSprite* victim, CSprite* hitter)
+{
+    if (victim->HasFlag(kSpriteHitPoints)) {
+        victim->m_nHitPoints -= hitter->m_nDamage;
+        if (victim->m_nHitPoints <= 0)
+            victim->m_pLogic->m_nEvent = kLogicEventHitPointsGone;
+        return;
+    }
+    victim->m_nHurtByUid = hitter->m_nUid;
+    if (victim->m_pHurtHook)
+        victim->m_pHurtHook->Call(victim);
+}
+
+void CSpriteMgr::TestHit(CSprite* victim, CSprite* hitter)
+{
+    if (victim->HasFlag(kSpriteCannotBeHurt) || hitter->HasFlag(kSpriteHitsNothing))
+        return;
+    const bool hurts = (hitter->m_nCategory & victim->m_nHurtMask) != 0;
+    const bool reports = (victim->m_nCategory & hitter->m_nHitMask) != 0;
+    if (!(hurts || reports) || !BoxesMeet(*victim, victim->m_rcHurt, *hitter, hitter->m_rcHit))
+        return;
+    if (reports) {
+        hitter->m_nHitTargetUid = victim->m_nUid;
+        if (hitter->m_pHitHook)
+            hitter->m_pHitHook->Call(hitter);
+    }
+    if (hurts && !victim->m_bDying && !hitter->m_bDying)
+        Hurt(victim, hitter);
+}
+
+void CSpriteMgr::Collide()
+{
+    WalkGuard guard(*this);
+    for (auto p = m_List.begin(); p != m_List.end(); ++p) {
+        for (auto r = std::next(p); r != m_List.end(); ++r) {
+            CSprite* first = *p;
+            CSprite* second = *r;
+            if (first->m_bDying)
+                break;
+            if (second->m_bDying || first->HasFlag(kSpriteNoCollision) || second->HasFlag(kSpriteNoCollision) ||
+                first->HasFlag(kSpriteMapSpace) != second->HasFlag(kSpriteMapSpace))
+                continue;
+            TestHit(first, second);
+            if (!first->m_bDying && !second->m_bDying)
+                TestHit(second, first);
+        }
+    }
 }

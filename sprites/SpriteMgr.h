@@ -79,6 +79,11 @@ public:
     // Runs every listed sprite's Logic once; returns the number of re-sorted sprites.
     int Update(bool advance);
     void DrawAll(CDirSurf* target);
+    void RestoreBackgrounds(CDirSurf* target, CDirSurf* background);
+    void CopyChangedAreas(CDirSurf* target, CDirSurf* source, CDirSurf* extra);
+    void ForgetPreviousAreas();
+    // Tests every ordered pair of listed sprites for hits (the game does not use it).
+    void Collide();
 
     std::size_t ListedCount() const;
     // Listed sprites in draw order (ascending z), for inspection.
@@ -108,6 +113,8 @@ private:
     // Event 29 when asked, out of the list and maps, then freed (or parked during a walk).
     void Destroy(CSprite* sprite, bool eventFirst);
     void ReleaseDeleted();
+    void Hurt(CSprite* victim, CSprite* hitter);
+    void TestHit(CSprite* victim, CSprite* hitter);
 
     Services m_Services;
     std::list<CSprite*> m_List;  // ascending z

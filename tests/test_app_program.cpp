@@ -7,7 +7,9 @@
 #include "app/AppGlobals.h"
 #include "app/Program.h"
 #include "platform/datadir.h"
+#include "platform/trace.h"
 #include "platform/window.h"
+#include "platform/modal_dialog.h"
 #include "support/program_harness.h"
 
 namespace {
@@ -115,10 +117,32 @@ TEST(CommandLine, Switches)
     EXPECT_FALSE(ParseCommandLine("").startupOptions);
 }
 
-TEST(CommandLine, OptionsSwitchRunsTheStartupOptionsAndPlays)
+// The options dialog answers Cancel here, so a program that showed it ends before its window.
+class StartupOptions : public ::testing::Test {
+protected:
+    void SetUp() override { platform::SetDialogScript("STARTUP_OPTIONS", {2}); }
+    void TearDown() override { platform::ClearDialogScripts(); }
+};
+
+TEST_F(StartupOptions, ShiftHeldAtStartOpensThem)
 {
     ProgramHarness harness;
-    EXPECT_TRUE(harness.Start("--options"));
+    harness.KeyDown(VK_SHIFT);
+    EXPECT_FALSE(harness.Start());
+    EXPECT_EQ(harness.ExitValue(), 0);
+    EXPECT_FALSE(IsWindow(g_hMainWnd));
+}
+
+TEST_F(StartupOptions, SwitchOpensThemAndNothingElseDoes)
+{
+    {
+        ProgramHarness harness;
+        EXPECT_FALSE(harness.Start("--options"));
+    }
+    platform::SetDialogScript("STARTUP_OPTIONS", {2});
+    ProgramHarness plain;
+    EXPECT_TRUE(plain.Start());
+    EXPECT_TRUE(IsWindow(g_hMainWnd));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/AppGlobals.h"
 #include "app/AppMain.h"
 #include "app/Commands.h"
+#include "platform/present.h"
 #include "platform/timer.h"
 #include "platform/window.h"
 
@@ -182,10 +183,12 @@ TEST_F(MessageLoop, MaximizeInAWindowAsksForFullScreen)
     PostMessage(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     EXPECT_EQ(RunToFrame(), (Events{"command 40009", "update"}));
 
-    ASSERT_TRUE(platform::SetFullScreen(hwnd, true));
+    platform::SetPresenterFullScreen(true);
     PostMessage(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     EXPECT_EQ(RunToFrame(), (Events{"update"})) << "already full screen";
-    EXPECT_EQ(SendMessage(hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0), 0) << "Alt alone opens no menu in full screen";
+    EXPECT_TRUE(main.m_pWindow->OnMessage(WM_SYSCOMMAND, SC_KEYMENU, 0)) << "Alt alone opens no menu in full screen";
+    platform::SetPresenterFullScreen(false);
+    EXPECT_FALSE(main.m_pWindow->OnMessage(WM_SYSCOMMAND, SC_KEYMENU, 0)) << "in a window the default handling gets it";
 }
 
 TEST_F(MessageLoop, InactiveProgramRunsNoFramesAndStillQuitsPromptly)

@@ -4,6 +4,7 @@
 #include "libs/DDrawMgr/Dirsurf.h"
 #include "platform/present.h"
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -15,6 +16,7 @@ public:
     void SetWindowedFlag(bool windowed) override { flags = windowed ? (flags | kDisplayWindowed) : (flags & ~kDisplayWindowed); }
     HWND GetDisplayWindow() const override { return reinterpret_cast<HWND>(1); }
     DirectDrawMgr* GetDirectDrawMgr() const override { return manager; }
+    CDisplayPages* GetDisplayPages() const override { return nullptr; }
     void RecordDisplayError(int code) override
     {
         if (!error)
@@ -164,24 +166,83 @@ TEST_F(Pages, LostSurfacesAreRestoredInWindowAndFullScreen)
     }
 }
 
+// Quarters of the page in four colours; the window must show them letterboxed in place.
+void DrawTestPicture(CDisplayPages& pages)
+{
+    CDirSurf* back = pages.BackPage()->Surface();
+    const RECT quarters[] = {{0, 0, 400, 300}, {400, 0, 800, 300}, {0, 300, 400, 600}, {400, 300, 800, 600}};
+    const DWORD colours[] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+    for (int i = 0; i < 4; ++i)
+        back->FillRect(&quarters[i], colours[i]);
+}
+
+void ExpectTestPictureInTheWindow()
+{
+    std::vector<std::uint32_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(platform::ReadWindowPixelsForTest(shown, w, h));
+    // The picture is fitted with its aspect kept and centred; points a quarter into each part.
+    int boxW = w, boxH = h;
+    if (w * 3 > h * 4)
+        boxW = h * 4 / 3;
+    else
+        boxH = w * 3 / 4;
+    const int left = (w - boxW) / 2, top = (h - boxH) / 2;
+    auto at = [&](int fx, int fy) { return shown[static_cast<size_t>((top + boxH * fy / 4) * w + left + boxW * fx / 4)]; };
+    // A scaling renderer may round a channel by a step or two.
+    auto near = [](std::uint32_t a, std::uint32_t b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 2)
+                return false;
+        return true;
+    };
+    EXPECT_PRED2(near, at(1, 1), 0xFF0000u);
+    EXPECT_PRED2(near, at(3, 1), 0x00FF00u);
+    EXPECT_PRED2(near, at(1, 3), 0x0000FFu);
+    EXPECT_PRED2(near, at(3, 3), 0xFFFFFFu);
+    if (left > 0) {
+        EXPECT_EQ(shown[static_cast<size_t>(h / 2 * w)], 0u);  // the bars stay black
+    }
+}
+
+TEST_F(Pages, AfterAModeChangeThePrimaryStaysLostAndTheImagesComeBackBlank)
+{
+    host.flags = kDisplayWindowed;
+    ASSERT_EQ(pages.Create(800, 600, 0, 0), 1);
+    CDirSurf* image = mgr.CreateSurface(16, 16, 0, 0, kNoColorKey);
+    LoseSurfacesForTest(true);
+    EXPECT_EQ(pages.RestoreLostSurfaces(), 0);
+    EXPECT_EQ(pages.Primary()->Surface()->GetKind(), 1);
+    EXPECT_TRUE(pages.Primary()->Surface()->IsLost());
+    EXPECT_EQ(image->Restore(), DD_OK);
+    EXPECT_FALSE(image->IsLost());
+    EXPECT_EQ(pages.Recreate(), 1);
+    EXPECT_FALSE(pages.Primary()->Surface()->IsLost());
+    EXPECT_EQ(pages.Present(), DD_OK);
+}
+
 TEST_F(Pages, SwitchBetweenWindowAndFullScreenInARealWindow)
 {
-    ASSERT_TRUE(platform::OpenTestWindow(800, 600));
+    ASSERT_TRUE(platform::OpenTestWindow(1000, 600));  // wider than 4:3: bars left and right
     CWindowModeSwitch modeSwitch;
     ASSERT_EQ(modeSwitch.Attach(host.GetDisplayWindow(), 800, 600), 1);
     host.flags = kDisplayWindowed | kDisplayMirrors;
     ASSERT_EQ(pages.Create(800, 600, 0, host.flags), 1);
     EXPECT_TRUE(platform::PresenterHasRenderer());
     EXPECT_FALSE(platform::MainWindowIsFullScreen());
+    DrawTestPicture(pages);
+    ASSERT_EQ(pages.Present(), DD_OK);
+    ExpectTestPictureInTheWindow();
 
     ASSERT_EQ(pages.SwitchToFullScreen(modeSwitch, 16), 1);
     EXPECT_FALSE(host.flags & kDisplayWindowed);
     EXPECT_TRUE(platform::MainWindowIsFullScreen());
     EXPECT_TRUE(modeSwitch.IsFullScreen());
     EXPECT_TRUE(pages.IsValid());
-    pages.BackPage()->Surface()->Fill(0x07E0);
+    DrawTestPicture(pages);
     ASSERT_EQ(pages.Present(), DD_OK);
-    EXPECT_EQ(Presented(1, 1), 0x07E0);
+    EXPECT_EQ(Presented(1, 1), 0xF800);
+    ExpectTestPictureInTheWindow();
 
     ASSERT_EQ(pages.SwitchToWindowed(modeSwitch), 1);
     EXPECT_TRUE(host.flags & kDisplayWindowed);

@@ -235,3 +235,26 @@ TEST(ImageReaders, TruncatedAndCorruptedFilesFailCleanly)
     }
     EXPECT_FALSE(DecodePidImage(nullptr, 100, *std::make_unique<ReaderImage>()));
 }
+
+TEST(PcxReader, RowsFollowTheHeadersBytesPerLine)
+{
+    // Some writers give an odd width its own length per line instead of the even one.
+    const platform::RasterImage picture = fixtures::MakeTestPicture(5, 2);
+    Bytes pcx(128, 0);
+    pcx[0] = 0x0A, pcx[2] = 1, pcx[3] = 8, pcx[8] = 4, pcx[10] = 1, pcx[65] = 3, pcx[66] = 5;
+    for (int y = 0; y < 2; ++y)
+        for (int plane = 0; plane < 3; ++plane)
+            for (int x = 0; x < 5; ++x) {
+                const platform::Rgb c = fixtures::PixelFromTop(picture, x, y);
+                const std::uint8_t v = plane == 0 ? c.r : plane == 1 ? c.g : c.b;
+                if (v >= 0xC0)
+                    pcx.push_back(0xC1);
+                pcx.push_back(v);
+            }
+    ReaderImage image;
+    ASSERT_TRUE(DecodePcxImage(pcx.data(), pcx.size(), image));
+    EXPECT_EQ(image.pixels[(1 * 5 + 4) * 3 + 1], fixtures::PixelFromTop(picture, 4, 1).g);
+    // Bytes per line below the width: the even width is used.
+    pcx[66] = 0;
+    EXPECT_FALSE(DecodePcxImage(pcx.data(), pcx.size(), image));  // 6 bytes a plane run short
+}

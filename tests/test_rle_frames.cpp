@@ -11,7 +11,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-const RlePixelFormat k565;
+const DisplayPixelFormat k565;
 
 Bytes MakeRlePid(std::uint32_t flags, int width, int height, const Bytes& codes)
 {
@@ -169,7 +169,7 @@ TEST(RleFrame, ConvertsTo16BitsThroughThePalette)
     EXPECT_EQ(target.At(2, 0), ((8u >> 3) << 11) | ((255u - 8) >> 3));  // red 8, blue 247
     EXPECT_EQ(target.At(3, 0), 0xEEEEu);
 
-    const RlePixelFormat k555{10, 5, 0, 3, 3, 3};
+    const DisplayPixelFormat k555{10, 5, 0, 3, 3, 3};
     CRleFrame frame555;
     ASSERT_EQ(frame555.Load(pid.data(), pid.size(), 16, k555), 1);
     Target t555(4, 1, 2);

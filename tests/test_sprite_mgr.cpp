@@ -335,3 +335,49 @@ TEST_F(SpriteMgrTest, FirstUpdateMeasuresFromZero)
 }
 
 }  // namespace
+
+namespace {
+
+int g_hitHookCalls = 0;
+int CountsHits(CSprite*)
+{
+    ++g_hitHookCalls;
+    return 1;
+}
+
+TEST_F(SpriteMgrTest, CollisionTakesHitPointsAndReportsHits)
+{
+    CSprite* crate = Make(1, 0, kSpriteHitPoints);
+    CSprite* hammer = Make(2, 1);
+    crate->m_nCategory = 0x1;
+    crate->m_nHurtMask = 0x2;
+    crate->m_rcHurt = RECT{-5, -5, 5, 5};
+    crate->m_nHitPoints = 3;
+    hammer->m_nCategory = 0x2;
+    hammer->m_nHitMask = 0x1;
+    hammer->m_nDamage = 2;
+    hammer->m_rcHit = RECT{0, 0, 1, 1};
+    hammer->m_nX = 5;  // its hit box touches the crate's hurt box at x = 5
+    hammer->m_pHitHook = std::make_unique<CLogic>();
+    hammer->m_pHitHook->Init(CountsHits, 0);
+    g_hitHookCalls = 0;
+
+    world.sprites.Collide();
+    EXPECT_EQ(crate->m_nHitPoints, 1);
+    EXPECT_EQ(crate->m_pLogic->m_nEvent, 0);
+    EXPECT_EQ(hammer->m_nHitTargetUid, crate->m_nUid);
+    EXPECT_EQ(g_hitHookCalls, 1);
+    world.sprites.Collide();
+    EXPECT_EQ(crate->m_nHitPoints, -1);
+    EXPECT_EQ(crate->m_pLogic->m_nEvent, kLogicEventHitPointsGone);
+
+    hammer->m_nX = 7;  // apart
+    world.sprites.Collide();
+    EXPECT_EQ(g_hitHookCalls, 2);
+    hammer->m_nX = 5;
+    crate->SetFlag(kSpriteNoCollision);
+    world.sprites.Collide();
+    EXPECT_EQ(g_hitHookCalls, 2);
+}
+
+}  // namespace

@@ -74,6 +74,11 @@ void CDirSurf::BuildBlendTables()
     }
 }
 
+namespace {
+// The tables hold the default 5-6-5 format until a display reads its own.
+const bool g_blendTablesBuilt = (CDirSurf::BuildBlendTables(), true);
+}  // namespace
+
 const WORD* CDirSurf::BlendTable(BlendChannel channel, int level)
 {
     return g_blend[channel][level < 0 ? 0 : level > 31 ? 31 : level];

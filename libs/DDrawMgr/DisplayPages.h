@@ -30,12 +30,14 @@ enum DisplayPagesError {
 };
 
 // What the display needs of the framework root that owns it (the root implements this).
+class CDisplayPages;
 class CDisplayHost {
 public:
     virtual DWORD GetDisplayFlags() const = 0;
     virtual void SetWindowedFlag(bool windowed) = 0;
     virtual HWND GetDisplayWindow() const = 0;
     virtual DirectDrawMgr* GetDirectDrawMgr() const = 0;
+    virtual CDisplayPages* GetDisplayPages() const = 0;
     // Keeps the code only when none is recorded yet.
     virtual void RecordDisplayError(int code) = 0;
 
@@ -44,6 +46,7 @@ protected:
 };
 
 class CDisplayBuffer;
+class CDisplayPages;
 
 // Base of the page holders: the framework object's id (the page index), flags and owner, then
 // the page's size and surface.

@@ -8,6 +8,8 @@
 #include "platform/ddraw.h"
 #include "platform/win32types.h"
 
+struct CRleEffectTable;
+
 // Marks an unset coordinate or an absent rectangle (in its left field).
 constexpr std::int32_t kCoordNone = INT32_MIN;
 
@@ -109,7 +111,7 @@ public:
     std::uint32_t m_nBlinkLeft = 0;
     std::uint32_t m_nBlinkPeriod = kDefaultBlinkPeriod;
     // Run-length effect of this drawable: applied to a run-length frame for this draw only.
-    const void* m_pEffectTable = nullptr;
+    const CRleEffectTable* m_pEffectTable = nullptr;
     std::int32_t m_nEffectMode = 1;
     std::int32_t m_nEffectLevel = 0;
     std::int32_t m_nEffectEnabled = 0;

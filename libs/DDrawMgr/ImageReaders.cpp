@@ -116,8 +116,12 @@ bool DecodePcxImage(const std::uint8_t* data, std::size_t size, ReaderImage& ima
         image.hasPalette = true;
         runEnd = size - kPidPaletteSize;
     }
-    // Rows (and planes) are coded at the width rounded up to even.
-    const std::size_t even = static_cast<std::size_t>(width + 1) & ~std::size_t(1);
+    // Rows (and planes) are coded at the header's bytes per line; files that leave it below
+    // the width get the width rounded up to even.
+    const std::size_t lineBytes = ReadU16(data + 66);
+    const std::size_t even = lineBytes >= static_cast<std::size_t>(width)
+                                 ? lineBytes
+                                 : static_cast<std::size_t>(width + 1) & ~std::size_t(1);
     std::vector<std::uint8_t> decoded;
     if (!DecodePcxRuns(data + kPcxHeaderSize, runEnd - kPcxHeaderSize, even,
                        static_cast<std::size_t>(height) * planes, decoded))

@@ -59,7 +59,8 @@ bool DecodePcxRuns(const std::uint8_t* data, std::size_t size, std::size_t rowLe
 // A surface PID (PID_RUN_LENGTH clear): width a multiple of 4; PCX runs after the header; with
 // PID_HAS_PALETTE the last 768 bytes are the palette.
 bool DecodePidImage(const std::uint8_t* data, std::size_t size, ReaderImage& image);
-// A PCX file of 1 plane (8 bits, palette in the last 768 bytes) or 3 planes (24 bits).
+// A PCX file of 1 plane (8 bits, palette in the last 768 bytes) or 3 planes (24 bits); rows
+// are coded at the header's bytes per line (the width rounded up to even when that is smaller).
 bool DecodePcxImage(const std::uint8_t* data, std::size_t size, ReaderImage& image);
 // An uncompressed BMP file of 8 or 24 bits; a negative height means rows stored top-down.
 bool DecodeBmpImage(const std::uint8_t* data, std::size_t size, ReaderImage& image);

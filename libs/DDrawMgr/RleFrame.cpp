@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "libs/DDrawMgr/Dirsurf.h"
 #include "libs/DDrawMgr/ImageReaders.h"
 #include "platform/imaging.h"
 
@@ -65,7 +66,7 @@ std::size_t SkipRow(const std::vector<std::uint8_t>& data, std::size_t pos, int 
 std::uint16_t Read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 // floor(d*L/32) + floor(s*(32-L)/32) per 5-bit channel, as the display's blend tables hold it.
-std::uint16_t Blend16(std::uint16_t d, std::uint16_t s, int level, const RlePixelFormat& format, bool is555)
+std::uint16_t Blend16(std::uint16_t d, std::uint16_t s, int level, const DisplayPixelFormat& format, bool is555)
 {
     const int greenAt = is555 ? format.greenShift : format.greenShift + 1;
     const int shifts[3] = {format.redShift, greenAt, format.blueShift};
@@ -114,7 +115,12 @@ bool CRleFrame::Validate() const
     return true;
 }
 
-int CRleFrame::Load(const std::uint8_t* pid, std::size_t size, int displayDepth, const RlePixelFormat& format)
+int CRleFrame::Load(const std::uint8_t* pid, std::size_t size, int displayDepth)
+{
+    return Load(pid, size, displayDepth, GetDisplayPixelFormat());
+}
+
+int CRleFrame::Load(const std::uint8_t* pid, std::size_t size, int displayDepth, const DisplayPixelFormat& format)
 {
     PidHeader header;
     if (!ReadPidHeader(pid, size, header))
@@ -160,7 +166,7 @@ int CRleFrame::Load(const std::uint8_t* pid, std::size_t size, int displayDepth,
     return 1;
 }
 
-bool CRleFrame::ConvertTo16(const RlePixelFormat& format)
+bool CRleFrame::ConvertTo16(const DisplayPixelFormat& format)
 {
     if (m_Palette.size() < 256 * 4)
         return false;
@@ -193,7 +199,7 @@ bool CRleFrame::ConvertTo16(const RlePixelFormat& format)
 }
 
 int CRleFrame::BlitTo(const RECT& target, RleTarget& memory, const RECT& source, bool mirrorX, bool mirrorY,
-                      const RlePixelFormat& format) const
+                      const DisplayPixelFormat& format) const
 {
     if (source.left < 0 || source.top < 0 || source.right > m_nWidth - 1 || source.bottom > m_nHeight - 1 ||
         source.left > source.right || source.top > source.bottom)
@@ -295,4 +301,31 @@ int CRleFrame::BlitTo(const RECT& target, RleTarget& memory, const RECT& source,
                       });
     }
     return 1;
+}
+
+int CRleFrame::Blit(const RECT& target, CDirSurf* surface, const RECT& source, bool mirrorX, bool mirrorY) const
+{
+    if (!surface || !surface->IsValid())
+        return 0;
+    const bool onMirror = surface->DrawsOnMirror();
+    IDirectDrawSurface3* locked = onMirror ? surface->MirrorSurface() : surface->MainSurface();
+    BYTE* pixels = onMirror ? surface->LockMirror() : surface->Lock();
+    RleTarget memory{pixels, locked ? locked->Pitch() : 0, surface->Width(), surface->Height(), surface->BytesPerPixel()};
+    if (!pixels)
+        memory.bytesPerPixel = surface->BytesPerPixel();  // still checked below, draws nothing
+    const int result = BlitTo(target, memory, source, mirrorX, mirrorY, GetDisplayPixelFormat());
+    if (!pixels)
+        return result;
+    if (onMirror) {
+        surface->UnlockMirror();
+        // The drawn area, as an exclusive rectangle inside the surface.
+        const RECT changed{std::max<LONG>(target.left, 0), std::max<LONG>(target.top, 0),
+                           std::min<LONG>(target.right + 1, surface->Width()),
+                           std::min<LONG>(target.bottom + 1, surface->Height())};
+        if (changed.left < changed.right && changed.top < changed.bottom)
+            surface->FlushMirror(&changed);
+    } else {
+        surface->Unlock();
+    }
+    return result;
 }

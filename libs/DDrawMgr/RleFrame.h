@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "libs/DDrawMgr/ddrawmgr.h"
 #include "platform/win32types.h"
 
 class CDirSurf;
@@ -18,16 +19,6 @@ class CDirSurf;
 struct CRleEffectTable {
     std::vector<std::uint8_t> bytes;
     std::vector<std::uint16_t> words;
-};
-
-// Per channel the shift and the loss that pack an 8-bit value into a 16-bit pixel.
-struct RlePixelFormat {
-    int redShift = 11, greenShift = 5, blueShift = 0;
-    int redLoss = 3, greenLoss = 2, blueLoss = 3;
-    bool Is555() const
-    {
-        return redLoss == 3 && greenLoss == 3 && blueLoss == 3 && redShift == 10 && greenShift == 5;
-    }
 };
 
 // Locked target memory.
@@ -57,10 +48,12 @@ class CRleFrame {
 public:
     CRleFrame() = default;
 
-    // Loads a run-length PID for an 8- or 16-bit display; 1 or 0.
-    int Load(const std::uint8_t* pid, std::size_t size, int displayDepth, const RlePixelFormat& format);
+    // Loads a run-length PID for an 8- or 16-bit display (16-bit colours in the display's
+    // pixel format, or the one given); 1 or 0.
+    int Load(const std::uint8_t* pid, std::size_t size, int displayDepth);
+    int Load(const std::uint8_t* pid, std::size_t size, int displayDepth, const DisplayPixelFormat& format);
     // Re-codes literal pixels from 8-bit indices to 16-bit colours through the palette.
-    bool ConvertTo16(const RlePixelFormat& format);
+    bool ConvertTo16(const DisplayPixelFormat& format);
 
     // A given table becomes the effect table; with none, modes 2, 3, 4, 6, 7, 10 and 11 take
     // their default table and other modes keep the table they had.
@@ -69,9 +62,12 @@ public:
 
     // Draws the source rectangle of the frame at the target rectangle (both inclusive, the
     // same size). 0 when the source leaves the frame, the rectangles differ in size or the mode
-    // does not fit the pixel sizes; else 1. Pixels outside the target memory are skipped.
+    // does not fit the pixel sizes; else 1. Pixels outside the target are skipped. The surface
+    // form draws where software drawing goes (the mirror when the surface draws on one, then
+    // flushed to the main surface); a failed lock draws nothing.
+    int Blit(const RECT& target, CDirSurf* surface, const RECT& source, bool mirrorX, bool mirrorY) const;
     int BlitTo(const RECT& target, RleTarget& memory, const RECT& source, bool mirrorX, bool mirrorY,
-               const RlePixelFormat& format) const;
+               const DisplayPixelFormat& format) const;
 
     // Process-wide default tables (modes 2, 3, 4, 6, 7 and one shared by 10 and 11) and the
     // colour map of mode 7 (65536 entries, 0..4095). Empty unless the program fills them.

@@ -1,15 +1,73 @@
 #include "libs/DDrawMgr/SpriteFrame.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "libs/DDrawMgr/Dirsurf.h"
+#include "libs/DDrawMgr/RleFrame.h"
+#include "libs/DDrawMgr/ddrawmgr.h"
+#include "platform/bytes.h"
+#include "rez/RezArchive.h"
+
+DWORD g_nTransparentColor = 0;
+int g_bImageSystemMemory = 0;
+DDBLTFX g_MirrorBltFx{sizeof(DDBLTFX), 0, 0, {0, 0}};
 
 namespace {
+
+constexpr int kImageJpeg = 5;
+constexpr int kImageJpeg2000 = 7;
+constexpr int kImagePid = 4;
+constexpr int kImageRid = 3;
+constexpr std::size_t kPidHeaderSize = 32;
+constexpr std::uint32_t kPidRunLength = 0x20;
+constexpr std::uint32_t kPidBlendEffect = 0x40;
 
 RECT Intersect(const RECT& a, const RECT& b)
 {
     return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
+// Inclusive bounds to the exclusive right and bottom that surface blits take.
+RECT Exclusive(const RECT& rc)
+{
+    return RECT{rc.left, rc.top, rc.right + 1, rc.bottom + 1};
+}
+
+bool IsJpegType(int imageType)
+{
+    return imageType == kImageJpeg || imageType == kImageJpeg2000;
+}
+
+// The colour key a frame of this type gets: JPEG images never carry one.
+DWORD KeyFor(int imageType, bool transparent)
+{
+    return transparent && !IsJpegType(imageType) ? g_nTransparentColor : kNoColorKey;
+}
+
 }  // namespace
+
+bool NameAsksSystemMemory(const char* name)
+{
+    return std::strstr(name, "_SM") || std::strstr(name, "_sm") || std::strstr(name, "-SM") || std::strstr(name, "-sm");
+}
+
+int ImageTypeOfEntry(const CRezEntry& entry)
+{
+    static const RezType kTags[] = {REZ_BMP, REZ_PCX, REZ_RID, REZ_PID, REZ_JPG, REZ_PNG, REZ_JP2, REZ_TGA};
+    const RezType type = entry.GetType();
+    for (int i = 0; i < 8; ++i)
+        if (type == kTags[i])
+            return i + 1;
+    // The registered custom type (GRM), known by its extension.
+    const CSurfaceImageLoader* loader = DirectDrawMgr::ImageLoader();
+    const char* extension = loader ? loader->CustomExtension() : nullptr;
+    if (extension && extension[0] == '.' && extension[1] && type == MakeRezType(extension + 1))
+        return 9;
+    return 0;
+}
+
+CSpriteFrame::CSpriteFrame(CFramework* owner, std::int32_t index) : CFrameworkObject(owner, index, 0) {}
 
 CSpriteFrame::~CSpriteFrame()
 {
@@ -18,8 +76,141 @@ CSpriteFrame::~CSpriteFrame()
 
 void CSpriteFrame::Release()
 {
+    if (m_pSurface && m_pDisplay)
+        m_pDisplay->DeleteSurface(m_pSurface);
+    m_pSurface = nullptr;
+    m_pRle.reset();
     m_nWidth = 0;
     m_nHeight = 0;
+}
+
+void CSpriteFrame::Detach()
+{
+    m_pSurface = nullptr;
+    m_pRle.reset();
+    m_nWidth = 0;
+    m_nHeight = 0;
+}
+
+void CSpriteFrame::TakeSurface(DirectDrawMgr& display, CDirSurf* surface)
+{
+    m_pDisplay = &display;
+    m_pSurface = surface;
+    SetSize(surface->Width(), surface->Height());
+    m_nBltFastFlags = DDBLTFAST_WAIT | (surface->HasColorKey() ? DDBLTFAST_SRCCOLORKEY : 0);
+}
+
+int CSpriteFrame::CreateBlank(DirectDrawMgr& display, int width, int height, bool transparent, bool systemMemory)
+{
+    Release();
+    const DWORD caps = (systemMemory || g_bImageSystemMemory) ? DDSCAPS_SYSTEMMEMORY : 0;
+    CDirSurf* surface = display.CreateSurface(width, height, 0, caps, transparent ? g_nTransparentColor : kNoColorKey);
+    if (!surface)
+        return 0;
+    TakeSurface(display, surface);
+    m_nDrawOffsetX = m_nDrawOffsetY = 0;
+    m_bTransparent = transparent;
+    return 1;
+}
+
+int CSpriteFrame::CreateFromMemory(DirectDrawMgr& display, const BYTE* data, int imageType, DWORD size, bool transparent, bool systemMemory)
+{
+    Release();
+    if (!data || imageType < 1 || imageType > 9)
+        return 0;
+    std::int32_t offsetX = 0, offsetY = 0;
+    std::uint32_t pidFlags = 0;
+    if ((imageType == kImagePid || imageType == kImageRid) && size >= kPidHeaderSize) {
+        pidFlags = bytes::ReadU32(data);
+        offsetX = static_cast<std::int32_t>(bytes::ReadU32(data + 16));
+        offsetY = static_cast<std::int32_t>(bytes::ReadU32(data + 20));
+    }
+    if (imageType == kImagePid && (pidFlags & kPidRunLength)) {
+        auto rle = std::make_unique<CRleFrame>();
+        if (!rle->Load(data, size, display.DisplayDepth()))
+            return 0;
+        if (pidFlags & kPidBlendEffect)
+            rle->SetEffect(kRleBlendTable, nullptr);
+        m_pDisplay = &display;
+        SetSize(rle->m_nWidth, rle->m_nHeight);
+        m_nBltFastFlags = DDBLTFAST_WAIT | DDBLTFAST_SRCCOLORKEY;
+        m_pRle = std::move(rle);
+        m_nDrawOffsetX = offsetX;
+        m_nDrawOffsetY = offsetY;
+        m_bTransparent = transparent;
+        return 1;
+    }
+    const DWORD caps = (systemMemory || g_bImageSystemMemory || IsJpegType(imageType)) ? DDSCAPS_SYSTEMMEMORY : 0;
+    CDirSurf* surface = display.CreateImageSurfaceFromMemory(data, imageType, size, caps, KeyFor(imageType, transparent));
+    if (!surface)
+        return 0;
+    TakeSurface(display, surface);
+    m_nDrawOffsetX = offsetX;
+    m_nDrawOffsetY = offsetY;
+    m_bTransparent = transparent;
+    return 1;
+}
+
+int CSpriteFrame::CreateFromRez(DirectDrawMgr& display, CRezEntry* entry, bool transparent)
+{
+    if (!entry)
+        return 0;
+    const int imageType = ImageTypeOfEntry(*entry);
+    if (imageType == 0)
+        return 0;
+    const BYTE* data = entry->GetData();
+    if (!data)
+        return 0;
+    const int result = CreateFromMemory(display, data, imageType, entry->GetSize(), transparent, NameAsksSystemMemory(entry->GetName()));
+    entry->FreeData();
+    return result;
+}
+
+int CSpriteFrame::CreateFromFile(DirectDrawMgr& display, const char* fileName, bool transparent)
+{
+    Release();
+    const DWORD caps = g_bImageSystemMemory ? DDSCAPS_SYSTEMMEMORY : 0;
+    CDirSurf* surface = display.CreateImageSurfaceFromFile(fileName, caps, transparent ? g_nTransparentColor : kNoColorKey);
+    if (!surface)
+        return 0;
+    TakeSurface(display, surface);
+    m_nDrawOffsetX = m_nDrawOffsetY = 0;
+    m_bTransparent = transparent;
+    return 1;
+}
+
+int CSpriteFrame::RestoreFromRez(CRezEntry* entry)
+{
+    if (!m_pSurface || !m_pSurface->IsLost())
+        return 1;
+    if (!entry)
+        return 0;
+    if (FAILED(m_pSurface->Restore())) {
+        Release();
+        return CreateFromRez(*m_pDisplay, entry, m_bTransparent);
+    }
+    const int imageType = ImageTypeOfEntry(*entry);
+    if (imageType == 0 || entry->GetSize() == 0)
+        return 0;
+    const BYTE* data = entry->GetData();
+    if (!data)
+        return 0;
+    const int result = m_pSurface->ReloadFromMemory(data, imageType, entry->GetSize(), KeyFor(imageType, m_bTransparent));
+    entry->FreeData();
+    return result;
+}
+
+int CSpriteFrame::Recreate(CRezEntry* entry)
+{
+    if (!entry || !m_pDisplay)
+        return 0;
+    Release();
+    return CreateFromRez(*m_pDisplay, entry, m_bTransparent);
+}
+
+int CSpriteFrame::FlipRows()
+{
+    return m_pSurface ? m_pSurface->FlipRows() : 0;
 }
 
 bool CSpriteFrame::Place(const CDrawable& drawable, const RECT& pageBounds, FramePlacement& placement) const
@@ -52,7 +243,52 @@ bool CSpriteFrame::Place(const CDrawable& drawable, const RECT& pageBounds, Fram
     return true;
 }
 
-void CSpriteFrame::Draw(CDrawable& drawable, CDirSurf*, std::uint32_t elapsed)
+void CSpriteFrame::DrawSurface(CDrawable& drawable, CDirSurf* target, const FramePlacement& placement)
+{
+    const std::uint32_t flags = drawable.m_nRenderFlags;
+    const RECT dest = Exclusive(placement.target);
+    const RECT source = Exclusive(placement.source);
+    const bool mirrorTwin = target->DrawsOnMirror();
+    if (flags & (kRenderMirrorX | kRenderMirrorY)) {
+        DDBLTFX fx = g_MirrorBltFx;
+        fx.dwDDFX = ((flags & kRenderMirrorX) ? DDBLTFX_MIRRORLEFTRIGHT : 0) | ((flags & kRenderMirrorY) ? DDBLTFX_MIRRORUPDOWN : 0);
+        const DWORD bltFlags = DDBLT_DDFX | DDBLT_KEYSRC;
+        if (mirrorTwin)
+            target->BltMirror(&dest, m_pSurface, &source, bltFlags, &fx);
+        target->Blt(&dest, m_pSurface, &source, bltFlags, &fx);
+    } else if (flags & kRenderOwnBlit) {
+        const DWORD bltFlags = drawable.m_nBltFlags | DDBLT_WAIT;
+        if (mirrorTwin)
+            target->BltMirror(&dest, m_pSurface, &source, bltFlags, &drawable.m_BltFx);
+        target->Blt(&dest, m_pSurface, &source, bltFlags, &drawable.m_BltFx);
+    } else if (flags & kRenderTranslucent) {
+        target->AlphaBlend(&dest, m_pSurface, &source, drawable.m_nAlpha);
+    } else {
+        if (mirrorTwin)
+            target->BltFastMirror(dest.left, dest.top, m_pSurface, &source, m_nBltFastFlags);
+        target->BltFast(dest.left, dest.top, m_pSurface, &source, m_nBltFastFlags);
+    }
+}
+
+void CSpriteFrame::DrawRunLength(const CDrawable& drawable, CDirSurf* target, const FramePlacement& placement)
+{
+    CRleFrame& rle = *m_pRle;
+    // The sprite's effect applies to this draw only: the frame is shared by every sprite
+    // that shows it.
+    const std::int32_t mode = rle.m_nMode, level = rle.m_nLevel;
+    const CRleEffectTable* table = rle.m_pTable;
+    if (drawable.m_nEffectEnabled) {
+        rle.SetEffect(drawable.m_nEffectMode, drawable.m_pEffectTable);
+        rle.SetLevel(drawable.m_nEffectLevel);
+    }
+    rle.Blit(placement.target, target, placement.source, (drawable.m_nRenderFlags & kRenderMirrorX) != 0,
+             (drawable.m_nRenderFlags & kRenderMirrorY) != 0);
+    rle.m_nMode = mode;
+    rle.m_nLevel = level;
+    rle.m_pTable = table;
+}
+
+void CSpriteFrame::Draw(CDrawable& drawable, CDirSurf* target, std::uint32_t elapsed)
 {
     if (drawable.m_nRenderFlags & kRenderHidden) {
         drawable.m_Drawn.SetNone();
@@ -62,4 +298,27 @@ void CSpriteFrame::Draw(CDrawable& drawable, CDirSurf*, std::uint32_t elapsed)
         drawable.m_Drawn.SetNone();
         return;
     }
+    FramePlacement placement{};
+    if (!target || (!m_pSurface && !m_pRle) || !Place(drawable, RECT{0, 0, target->Width() - 1, target->Height() - 1}, placement)) {
+        drawable.m_Drawn.SetNone();
+        return;
+    }
+    const bool bypass = (static_cast<std::uint32_t>(drawable.m_nFlags) & kSpriteMainSurfaceOnly) != 0;
+    if (bypass) {
+        target->m_bSavedBypass = target->m_bMirrorBypass;
+        target->m_bMirrorBypass = 1;
+    }
+    if (m_pRle)
+        DrawRunLength(drawable, target, placement);
+    else
+        DrawSurface(drawable, target, placement);
+    if (bypass)
+        target->m_bMirrorBypass = target->m_bSavedBypass;
+    CDrawnArea& drawn = drawable.m_Drawn;
+    drawn.nOriginX = placement.target.left;
+    drawn.nOriginY = placement.target.top;
+    drawn.rc = placement.target;
+    drawn.nWidth = placement.target.right - placement.target.left + 1;
+    drawn.nHeight = placement.target.bottom - placement.target.top + 1;
+    drawn.nState = 0;
 }

@@ -3,9 +3,12 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/datadir.h"
+#include "platform/imaging.h"
 #include "platform/msgbox.h"
+#include "platform/present.h"
 #include "platform/timer.h"
 #include "platform/window.h"
 
@@ -88,3 +91,28 @@ void ProgramHarness::Click(int virtualButton, int x, int y)
 }
 
 void ProgramHarness::CloseWindow() { platform::InjectCloseRequest(); }
+
+bool ProgramHarness::ReadFrame(std::vector<std::uint8_t>& rgb, int& width, int& height) const
+{
+    return platform::ReadPresentedFrameRgb888(rgb, width, height);
+}
+
+bool ProgramHarness::SaveFramePng(const std::string& path) const
+{
+    std::vector<std::uint8_t> rgb;
+    int width = 0, height = 0;
+    platform::RasterImage image;
+    if (!ReadFrame(rgb, width, height) || !image.Create(width, height, 24))
+        return false;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+            image.SetPixel(x, height - 1 - y, platform::Rgb{p[0], p[1], p[2]});  // the image counts rows from the bottom
+        }
+    std::vector<std::uint8_t> png;
+    if (!image.EncodePng(png))
+        return false;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return static_cast<bool>(out);
+}

@@ -1,13 +1,12 @@
 #pragma once
 // Runs the program's own entry and message loop in-process, headless, on the fake clock, with
 // scripted input. Each harness is a fresh program: its own process-wide objects, an empty
-// queue and a data folder of its own (removed afterwards).
-//
-// The presented frame: reading it back belongs to the display's presenter; a check of the
-// picture goes here once the presenter offers its frame buffer.
+// queue and a data folder of its own (removed afterwards). What the program shows is read
+// back from the presenter's frame buffer.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Program.h"
 
@@ -39,6 +38,11 @@ public:
     void MouseMove(int x, int y);
     void Click(int virtualButton, int x, int y);
     void CloseWindow();  // the window's close box
+
+    // The last presented frame, 24-bit RGB rows from the top; false before the first present.
+    bool ReadFrame(std::vector<std::uint8_t>& rgb, int& width, int& height) const;
+    // The last presented frame as a PNG file, for a failed check to leave the picture behind.
+    bool SaveFramePng(const std::string& path) const;
 
 private:
     CAppMainBase::LoopStep Turn();

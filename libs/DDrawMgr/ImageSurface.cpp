@@ -1,0 +1,268 @@
+#include "libs/DDrawMgr/ImageSurface.h"
+
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+#include "libs/DDrawMgr/ImageReaders.h"
+#include "platform/imaging.h"
+#include "rez/Decoders.h"
+
+namespace {
+
+CImageDecoder* g_pCustomDecoder = nullptr;
+RezType g_nCustomType = 0;
+char g_szCustomExtension[5] = {};
+
+// One decoded image, as the kit gives it (24-bit rows bottom-up, blue-green-red, padded) or as
+// the own readers give it (top-down, packed, indices or red-green-blue).
+struct DecodedImage {
+    bool fromKit = false;
+    platform::RasterImage kit;
+    ReaderImage reader;
+    bool isPid = false;
+    std::uint32_t pidFlags = 0;
+
+    int Width() const { return fromKit ? kit.Width() : reader.width; }
+    int Height() const { return fromKit ? kit.Height() : reader.height; }
+    int Depth() const { return fromKit ? 24 : reader.depth; }
+};
+
+int KitFormat(int imageType)
+{
+    switch (imageType) {
+    case IMAGE_JPG: return platform::kImageJpeg;
+    case IMAGE_PNG: return platform::kImagePng;
+    case IMAGE_JP2: return platform::kImageJpeg2000;
+    case IMAGE_TGA: return platform::kImageTga;
+    default: return 0;
+    }
+}
+
+bool Decode(int imageType, const BYTE* data, DWORD size, DecodedImage& out)
+{
+    if (!data || size == 0)
+        return false;
+    switch (imageType) {
+    case IMAGE_BMP: return DecodeBmpImage(data, size, out.reader);
+    case IMAGE_PCX: return DecodePcxImage(data, size, out.reader);
+    case IMAGE_PID: {
+        // A run-length PID becomes a run-length frame, never a surface.
+        PidHeader header;
+        if (!ReadPidHeader(data, size, header) || (header.flags & PID_RUN_LENGTH))
+            return false;
+        out.isPid = true;
+        out.pidFlags = header.flags;
+        return DecodePidImage(data, size, out.reader);
+    }
+    case IMAGE_JPG:
+    case IMAGE_PNG:
+    case IMAGE_JP2:
+    case IMAGE_TGA: {
+        out.fromKit = true;
+        if (!out.kit.Decode(data, size, KitFormat(imageType)))
+            return false;
+        // Only PNG images are widened; other formats must decode to 24 bits.
+        return imageType == IMAGE_PNG ? out.kit.WidenTo24() : out.kit.BitsPerPixel() == 24;
+    }
+    case IMAGE_CUSTOM:
+        out.fromKit = true;
+        return g_pCustomDecoder && g_pCustomDecoder->Decode(out.kit, data, size) && out.kit.IsValid() &&
+               out.kit.BitsPerPixel() == 24;
+    default:
+        return false;
+    }
+}
+
+// The palette the conversion needs, or null when it needs none; `ok` false when it needs one
+// that does not exist.
+const PALETTEENTRY* ConversionPalette(const DecodedImage& image, int surfaceDepth, DirectDrawMgr* manager, bool& ok)
+{
+    ok = true;
+    if (image.Depth() == surfaceDepth)
+        return nullptr;
+    if (image.Depth() == 8) {
+        if (image.reader.hasPalette)
+            return image.reader.palette.data();
+        ok = surfaceDepth == 8 || (manager && manager->ConversionPaletteValid());
+        return ok && manager ? manager->ConversionPalette() : nullptr;
+    }
+    if (surfaceDepth == 8) {
+        ok = manager && manager->ConversionPaletteValid();
+        return ok ? manager->ConversionPalette() : nullptr;
+    }
+    return nullptr;
+}
+
+// Writes the decoded pixels into the surface: copied at equal depths, converted otherwise.
+bool CopyInto(CDirSurf& surface, const DecodedImage& image, const PALETTEENTRY* palette)
+{
+    if (image.fromKit) {
+        const platform::RasterImage& kit = image.kit;
+        const std::size_t size = kit.Pitch() * static_cast<std::size_t>(kit.Height());
+        surface.m_nSourceStride = static_cast<int>(kit.Pitch());
+        const int result = surface.Depth() == 24 ? surface.CopyRows(kit.Bits(), size, 2)
+                                                 : surface.CopyConverted(kit.Bits(), size, 24, palette, 2);
+        surface.m_nSourceStride = 0;
+        return result != 0;
+    }
+    const ReaderImage& reader = image.reader;
+    surface.m_nSourceStride = 0;
+    if (surface.Depth() != reader.depth)
+        return surface.CopyConverted(reader.pixels.data(), reader.pixels.size(), reader.depth, palette, 0) != 0;
+    if (reader.depth == 8)
+        return surface.CopyRows(reader.pixels.data(), reader.pixels.size(), 0) != 0;
+    // A 24-bit surface holds blue, green, red.
+    std::vector<BYTE> swapped(reader.pixels);
+    for (std::size_t i = 0; i + 2 < swapped.size(); i += 3)
+        std::swap(swapped[i], swapped[i + 2]);
+    return surface.CopyRows(swapped.data(), swapped.size(), 0) != 0;
+}
+
+int ReloadInto(CDirSurf& surface, const BYTE* data, int imageType, DWORD size, DWORD colorKey)
+{
+    DecodedImage image;
+    if (!surface.IsValid() || !Decode(imageType, data, size, image) || image.Width() != surface.Width() ||
+        image.Height() != surface.Height())
+        return 0;
+    bool ok = true;
+    const PALETTEENTRY* palette = ConversionPalette(image, surface.Depth(), DirectDrawMgr::SeenBySurfaces(), ok);
+    if (!ok || !CopyInto(surface, image, palette))
+        return 0;
+    if (image.isPid ? (image.pidFlags & PID_APPLY_COLORKEY) != 0 : colorKey != kNoColorKey)
+        surface.SetColorKey(colorKey);
+    return 1;
+}
+
+class CImageLoaders final : public CSurfaceImageLoader {
+public:
+    CDirSurf* CreateFromMemory(DirectDrawMgr& manager, const BYTE* data, int imageType, DWORD size, DWORD caps,
+                               DWORD colorKey) override
+    {
+        auto* surface = new CImageSurface;
+        if (!surface->LoadFromMemory(&manager, data, imageType, size, caps, colorKey)) {
+            delete surface;
+            return nullptr;
+        }
+        return surface;
+    }
+    CDirSurf* CreateFromFile(DirectDrawMgr& manager, const char* fileName, DWORD caps, DWORD colorKey) override
+    {
+        auto* surface = new CImageSurface;
+        if (!surface->LoadFromFile(&manager, fileName, caps, colorKey)) {
+            delete surface;
+            return nullptr;
+        }
+        return surface;
+    }
+    bool ReloadFromMemory(CDirSurf& surface, const BYTE* data, int imageType, DWORD size, DWORD colorKey) override
+    {
+        return ReloadSurfaceFromMemory(surface, data, imageType, size, colorKey) != 0;
+    }
+    bool ReloadFromFile(CDirSurf& surface, const char* fileName, DWORD colorKey) override
+    {
+        return ReloadSurfaceFromFile(surface, fileName, colorKey) != 0;
+    }
+    const char* CustomExtension() const override { return g_szCustomExtension; }
+};
+
+}  // namespace
+
+bool RegisterCustomImageType(CImageDecoder* decoder)
+{
+    if (!decoder)
+        return false;
+    g_pCustomDecoder = decoder;
+    std::strncpy(g_szCustomExtension, decoder->GetExtension(), sizeof g_szCustomExtension - 1);
+    g_szCustomExtension[sizeof g_szCustomExtension - 1] = 0;
+    g_nCustomType = decoder->GetType();
+    return true;
+}
+
+CImageDecoder* GetCustomImageDecoder()
+{
+    return g_pCustomDecoder;
+}
+
+int ImageTypeFromRezType(RezType type)
+{
+    static const RezType kTags[] = {REZ_BMP, REZ_PCX, REZ_RID, REZ_PID, REZ_JPG, REZ_PNG, REZ_JP2, REZ_TGA};
+    for (int i = 0; i < 8; ++i)
+        if (type == kTags[i])
+            return i + 1;
+    return g_pCustomDecoder && type == g_nCustomType ? IMAGE_CUSTOM : 0;
+}
+
+int ImageTypeFromFileName(const char* fileName)
+{
+    const char* dot = fileName ? std::strrchr(fileName, '.') : nullptr;
+    if (!dot)
+        return 0;
+    static const char* const kExtensions[] = {".BMP", ".PCX", nullptr, ".PID", ".JPG", ".PNG", ".JP2", ".TGA"};
+    for (int i = 0; i < 8; ++i)
+        if (kExtensions[i] && strcasecmp(dot, kExtensions[i]) == 0)
+            return i + 1;
+    return g_szCustomExtension[0] && strcasecmp(dot, g_szCustomExtension) == 0 ? IMAGE_CUSTOM : 0;
+}
+
+int CImageSurface::CreateBlank(DirectDrawMgr* manager, int width, int height, int depth, DWORD caps, DWORD colorKey)
+{
+    if (!Create(manager, width, height, depth, caps | DDSCAPS_OFFSCREENPLAIN))
+        return 0;
+    if (colorKey != kNoColorKey)
+        SetColorKey(colorKey);
+    return 1;
+}
+
+int CImageSurface::LoadFromMemory(DirectDrawMgr* manager, const BYTE* data, int imageType, DWORD size, DWORD caps,
+                                  DWORD colorKey)
+{
+    DecodedImage image;
+    if (!manager || size == 0 || !Decode(imageType, data, size, image))
+        return 0;
+    caps |= DDSCAPS_OFFSCREENPLAIN;
+    if (image.isPid)
+        caps = AdjustPidCaps(image.pidFlags, caps);
+    bool ok = true;
+    const PALETTEENTRY* palette = ConversionPalette(image, manager->DisplayDepth(), manager, ok);
+    if (!ok || !Create(manager, image.Width(), image.Height(), 0, caps))
+        return 0;
+    if (!CopyInto(*this, image, palette)) {
+        Release();
+        return 0;
+    }
+    if (image.isPid ? (image.pidFlags & PID_APPLY_COLORKEY) != 0 : colorKey != kNoColorKey)
+        SetColorKey(colorKey);
+    return 1;
+}
+
+int CImageSurface::LoadFromFile(DirectDrawMgr* manager, const char* fileName, DWORD caps, DWORD colorKey)
+{
+    // Names without a known extension would be 8-bit bitmap resources, which load only on an
+    // 8-bit display; this display never is one.
+    const int type = ImageTypeFromFileName(fileName);
+    std::vector<std::uint8_t> bytes;
+    if (type == 0 || !platform::ReadPictureFile(fileName, bytes))
+        return 0;
+    return LoadFromMemory(manager, bytes.data(), type, static_cast<DWORD>(bytes.size()), caps, colorKey);
+}
+
+int ReloadSurfaceFromMemory(CDirSurf& surface, const BYTE* data, int imageType, DWORD size, DWORD colorKey)
+{
+    return ReloadInto(surface, data, imageType, size, colorKey);
+}
+
+int ReloadSurfaceFromFile(CDirSurf& surface, const char* fileName, DWORD colorKey)
+{
+    const int type = ImageTypeFromFileName(fileName);
+    std::vector<std::uint8_t> bytes;
+    if (type == 0 || !platform::ReadPictureFile(fileName, bytes))
+        return 0;
+    return ReloadInto(surface, bytes.data(), type, static_cast<DWORD>(bytes.size()), colorKey);
+}
+
+CSurfaceImageLoader* GetSurfaceImageLoader()
+{
+    static CImageLoaders loaders;
+    return &loaders;
+}

@@ -1,0 +1,77 @@
+// The window service on a real SDL window (SDL's dummy video driver, which ctest selects).
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include "platform/letterbox.h"
+#include "platform/present.h"
+#include "platform/sdl_window_internal.h"
+#include "platform/window.h"
+
+namespace {
+
+LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) { return DefWindowProc(hwnd, message, wParam, lParam); }
+
+class SdlWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Each test runs in a process of its own: asking for the display here decides it.
+        setenv("BRAKKEL_HEADLESS", "0", 1);
+        if (platform::IsHeadless())
+            GTEST_SKIP() << "no SDL video driver starts here";
+        platform::ResetInputState();
+        WNDCLASS cls{0, Proc, GetModuleHandle(nullptr), nullptr, "SdlTest"};
+        ASSERT_NE(RegisterClass(&cls), 0);
+        hwnd = CreateWindowEx(0, "SdlTest", "Brakkel", WS_CAPTION | WS_SYSMENU | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                              platform::kClientWidth, platform::kClientHeight, nullptr, GetModuleHandle(nullptr), nullptr);
+        ASSERT_NE(hwnd, nullptr);
+    }
+    void TearDown() override
+    {
+        if (IsWindow(hwnd))
+            DestroyWindow(hwnd);
+        UnregisterClass("SdlTest", GetModuleHandle(nullptr));
+        platform::ShutdownWindowSystem();
+    }
+    HWND hwnd = nullptr;
+};
+
+TEST_F(SdlWindow, MainWindowIsTheSharedSdlWindowUntilDestroyed)
+{
+    EXPECT_NE(platform::MainSdlWindow(), nullptr);
+    DestroyWindow(hwnd);
+    EXPECT_EQ(platform::MainSdlWindow(), nullptr);
+}
+
+TEST_F(SdlWindow, FullScreenFitsThePictureAndMapsTheCursorBack)
+{
+    platform::SetPresenterFullScreen(true);
+    ASSERT_TRUE(platform::MainWindowIsFullScreen());
+    // The desktop's centre is the picture's centre, whatever the desktop's size.
+    POINT centre{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2};
+    ASSERT_TRUE(ScreenToClient(hwnd, &centre));
+    EXPECT_NEAR(centre.x, 400, 1);
+    EXPECT_NEAR(centre.y, 300, 1);
+    POINT corner{0, 0};
+    ASSERT_TRUE(ScreenToClient(hwnd, &corner));
+    EXPECT_LE(corner.x, 0);
+    EXPECT_LE(corner.y, 0);
+    platform::SetPresenterFullScreen(false);
+    EXPECT_FALSE(platform::MainWindowIsFullScreen());
+}
+
+TEST_F(SdlWindow, ScriptedInputStillWorks)
+{
+    platform::InjectMouseMove(10, 20);
+    POINT p;
+    ASSERT_TRUE(GetCursorPos(&p));
+    ASSERT_TRUE(ScreenToClient(hwnd, &p));
+    EXPECT_EQ(p.x, 10);
+    EXPECT_EQ(p.y, 20);
+    platform::InjectCloseRequest();
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, hwnd, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// The maintainer's contact sheet: every image set of a tree in one PNG, frames side by side,
+// the colour key shown as a checkerboard so that the edges can be judged.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "tools/assetgen/gfx.h"
+
+namespace fs = std::filesystem;
+
+namespace assetgen {
+namespace {
+
+cairo_surface_t* LoadKeyed(const fs::path& file)
+{
+    cairo_surface_t* s = cairo_image_surface_create_from_png(file.string().c_str());
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(s),
+                                                      cairo_image_surface_get_height(s));
+    cairo_t* cr = cairo_create(out);
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    cairo_surface_flush(out);
+    int w = cairo_image_surface_get_width(out), h = cairo_image_surface_get_height(out);
+    int stride = cairo_image_surface_get_stride(out);
+    unsigned char* data = cairo_image_surface_get_data(out);
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < w; ++x)
+            if ((row[x] & 0xFFFFFF) == 0xFF00FF) row[x] = 0;  // transparent: the checkerboard shows
+    }
+    cairo_surface_mark_dirty(out);
+    return out;
+}
+
+struct Set {
+    std::string name;
+    std::vector<cairo_surface_t*> frames;
+};
+
+}  // namespace
+
+int ContactSheet(const std::string& tree, const std::string& out)
+{
+    std::map<std::string, std::vector<fs::path>> byFolder;
+    for (auto& it : fs::recursive_directory_iterator(tree))
+        if (it.is_regular_file() && it.path().extension() == ".PNG")
+            byFolder[fs::relative(it.path().parent_path(), tree).string()].push_back(it.path());
+    std::vector<Set> sets;
+    for (auto& [folder, files] : byFolder) {
+        std::sort(files.begin(), files.end());
+        Set s{folder, {}};
+        for (auto& f : files)
+            if (cairo_surface_t* img = LoadKeyed(f)) s.frames.push_back(img);
+        sets.push_back(std::move(s));
+    }
+    // lay out: blocks flow left to right; big pictures are scaled to fit a 200-px cell height
+    const double sheetW = 2400, maxH = 150, pad = 8, label = 14;
+    struct Place { double x, y, scale; };
+    std::vector<std::vector<Place>> places(sets.size());
+    double x = pad, y = pad, rowH = 0;
+    for (size_t i = 0; i < sets.size(); ++i) {
+        double bw = 0, bh = 0;
+        std::vector<Place> p;
+        for (cairo_surface_t* f : sets[i].frames) {
+            double w = cairo_image_surface_get_width(f), h = cairo_image_surface_get_height(f);
+            double sc = std::min(1.0, std::min(maxH / h, 400 / w));
+            p.push_back({bw, 0, sc});
+            bw += w * sc + 4;
+            bh = std::max(bh, h * sc);
+        }
+        bw = std::max(bw, 120.0);
+        if (bw > sheetW - 2 * pad) bw = sheetW - 2 * pad;
+        if (x + bw > sheetW - pad) {
+            x = pad;
+            y += rowH + pad;
+            rowH = 0;
+        }
+        for (auto& q : p) q.x += x, q.y = y + label;
+        places[i] = p;
+        x += bw + pad * 2;
+        rowH = std::max(rowH, bh + label);
+    }
+    double sheetH = y + rowH + pad;
+    cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(sheetW), static_cast<int>(sheetH));
+    cairo_t* cr = cairo_create(sheet);
+    SetColor(cr, Hex(0x505860));
+    cairo_paint(cr);
+    for (size_t i = 0; i < sets.size(); ++i) {
+        if (places[i].empty()) continue;
+        Text(cr, sets[i].name, places[i][0].x, places[i][0].y - 7, 10, Font::TextRegular, pal::white, {0, 0, 0}, 0, 0, -1);
+        for (size_t k = 0; k < sets[i].frames.size(); ++k) {
+            cairo_surface_t* f = sets[i].frames[k];
+            const Place& p = places[i][k];
+            double w = cairo_image_surface_get_width(f) * p.scale, h = cairo_image_surface_get_height(f) * p.scale;
+            for (double cy = 0; cy < h; cy += 6)
+                for (double cx = 0; cx < w; cx += 6) {
+                    cairo_rectangle(cr, p.x + cx, p.y + cy, std::min(6.0, w - cx), std::min(6.0, h - cy));
+                    SetColor(cr, (static_cast<int>(cx / 6) + static_cast<int>(cy / 6)) % 2 ? Hex(0xC8C8C8) : Hex(0xE8E8E8));
+                    cairo_fill(cr);
+                }
+            cairo_save(cr);
+            cairo_translate(cr, p.x, p.y);
+            cairo_scale(cr, p.scale, p.scale);
+            cairo_set_source_surface(cr, f, 0, 0);
+            cairo_paint(cr);
+            cairo_restore(cr);
+            cairo_surface_destroy(f);
+        }
+    }
+    cairo_destroy(cr);
+    bool ok = cairo_surface_write_to_png(sheet, out.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(sheet);
+    std::printf("%zu image sets drawn into %s\n", sets.size(), out.c_str());
+    return ok ? 0 : 1;
+}
+
+}  // namespace assetgen
+
+namespace assetgen {
+namespace {
+
+// Draws a frame centred on its hot spot (half its size), as the game's effects list does.
+void Put(cairo_t* cr, const fs::path& tree, const std::string& folder, int frame, double x, double y,
+         const char* suffix = "")
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "FRAME%02d%s.PNG", frame, suffix);
+    cairo_surface_t* s = LoadKeyed(tree / folder / name);
+    if (!s) return;
+    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    cairo_set_source_surface(cr, s, static_cast<int>(x) - w / 2, static_cast<int>(y) - h / 2);
+    cairo_paint(cr);
+    cairo_surface_destroy(s);
+}
+
+}  // namespace
+
+// A mock-up of the play screen from the tree's pictures, placed the way the game places them,
+// to judge the look of the whole: two northbound trains on grass, pieces on the belt.
+int PlayMockup(const std::string& treeDir, const std::string& out, const std::string& terrain)
+{
+    fs::path tree(treeDir);
+    cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 800, 600);
+    cairo_t* cr = cairo_create(sheet);
+    std::string t = "GAME/IMAGES/LAYOUTS/" + terrain;
+    for (int y = 0; y < 600; y += 96)
+        for (int x = 0; x < 800; x += 96) Put(cr, tree, t + "/TILES", 1, x, y);
+    Put(cr, tree, t + "/BORDERS", 3, 55, 227);
+    Put(cr, tree, t + "/BORDERS", 2, 800 - 55, 227);
+    for (int i = 0; i < 2; ++i) {
+        double x = 230 + i * 340;
+        Put(cr, tree, "GAME/IMAGES/LAYOUTS/COMMON/TRACKS", 1, x, 231);
+        Put(cr, tree, t + "/TRACKSVERT", 1, x - 96, 231);
+        Put(cr, tree, t + "/TRACKSVERT", 2, x + 92, 231);
+        Put(cr, tree, "GAME/IMAGES/LAYOUTS/COMMON/TRACKLIGHTS", i ? 2 : 3, x - 135, 30);
+        Put(cr, tree, "GAME/IMAGES/LAYOUTS/COMMON/TRACKSIGNS", i + 1, x - 135, 53);
+    }
+    Put(cr, tree, "GAME/IMAGES/TRAINS/NORTH/CARS", 2, 230, 200);
+    Put(cr, tree, "GAME/IMAGES/TRAINS/NORTH/ENGINE", 1, 230, 200 - 360);
+    Put(cr, tree, "GAME/IMAGES/TRAINS/NORTH/CARS", 4, 570, 260);
+    Put(cr, tree, "GAME/IMAGES/TRAINS/NORTH/ENGINE", 2, 570, 260 - 360);
+    // a few pieces packed into the left car (grid at (12,44) inside the 168x376 car at (230,200))
+    double gx = 230 - 84 + 12, gy = 200 - 188 + 44;
+    Put(cr, tree, "GAME/IMAGES/PIECES/SQUARE/PACK", 0, gx + 24, gy + 264);
+    Put(cr, tree, "GAME/IMAGES/PIECES/LONG/PACK", 0, gx + 96, gy + 276);
+    Put(cr, tree, "GAME/IMAGES/PIECES/CORNER/PACK", 1, gx + 120, gy + 240);
+    Put(cr, tree, "GAME/IMAGES/PIECES/BLOCKER/PACK", 0, gx + 60, gy + 156);
+    Put(cr, tree, "GAME/IMAGES/PIECES/BLOCKER/PACK", 0, gx + 84, gy + 156);
+    Put(cr, tree, "GAME/IMAGES/NUMBERS/TRAINCARS", 3, 230, 50);
+    Put(cr, tree, "GAME/IMAGES/LAYOUTS/COMMON/COVERS", 1, 400, 527);
+    Put(cr, tree, "GAME/IMAGES/CITYSIGNS", 0, 400, 448, "-IL");
+    Put(cr, tree, "GAME/IMAGES/METERS/SINGLE", 0, 21, 479);
+    for (int i = 1; i <= 20; ++i) Put(cr, tree, "GAME/IMAGES/METERS/SINGLE", 1, 21 - 16 + i, 479);
+    Put(cr, tree, "GAME/IMAGES/NUMBERS/SINGLES", 7, 26, 466);
+    Put(cr, tree, "GAME/IMAGES/PIECES/SINGLE", 0, 22, 514);
+    Put(cr, tree, "GAME/IMAGES/CARGODOOR", 1, 108, 502);
+    const char* belt[] = {"MIDDLE", "PLUS", "ZIGZAG", "LARGEL", "TRIPLE", "CSHAPE"};
+    double x = 192;
+    for (const char* kind : belt) {
+        char folder[64];
+        std::snprintf(folder, sizeof folder, "GAME/IMAGES/PIECES/%s", kind);
+        cairo_surface_t* s = LoadKeyed(tree / folder / "FRAME00.PNG");
+        if (!s) continue;
+        int w = cairo_image_surface_get_width(s);
+        cairo_surface_destroy(s);
+        x += w / 2;
+        Put(cr, tree, std::string(folder) + "/ALPHA", 0, x + 2, 503);
+        Put(cr, tree, folder, 0, x, 501);
+        if (std::string(kind) == "PLUS") Put(cr, tree, "GAME/IMAGES/POWERUPS/MULTIPLIER3", 1, x, 501);
+        x += w / 2 + 20;
+    }
+    const char* score = "12450";
+    for (int i = 0; i < 5; ++i) Put(cr, tree, "GAME/IMAGES/NUMBERS/SCORE", score[i] - '0', 415 - 35 + i * 14 + 7, 581);
+    Put(cr, tree, "GAME/IMAGES/NUMBERS/LEVEL", 4, 560, 581);
+    Put(cr, tree, "GAME/IMAGES/BUTTONS/MENU", 1, 657, 571);
+    Put(cr, tree, "GAME/IMAGES/BUTTONS/HELP", 4, 747, 571);
+    Put(cr, tree, "GAME/IMAGES/POPUPS", 1, 430, 330);
+    cairo_destroy(cr);
+    bool ok = cairo_surface_write_to_png(sheet, out.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(sheet);
+    return ok ? 0 : 1;
+}
+
+}  // namespace assetgen
