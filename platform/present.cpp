@@ -156,18 +156,6 @@ void SetPresenterFullScreen(bool fullScreen)
 
 bool IsPresenterFullScreen() { return g.fullScreen; }
 
-void DesktopSize(int& width, int& height)
-{
-    SDL_DisplayMode mode;
-    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-        width = mode.w;
-        height = mode.h;
-    } else {
-        width = kClientWidth;
-        height = kClientHeight;
-    }
-}
-
 void RepresentLastFrame()
 {
     if (WindowStillThere() && g.hasFrame)

@@ -13,9 +13,6 @@ namespace platform {
 void SetPresenterFullScreen(bool fullScreen);
 bool IsPresenterFullScreen();
 
-// The desktop's size (the 800x600 client area when no display is open).
-void DesktopSize(int& width, int& height);
-
 // Draws the last presented frame again (after the window was exposed or resized).
 void RepresentLastFrame();
 

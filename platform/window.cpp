@@ -354,6 +354,22 @@ BOOL ScreenToClient(HWND hwnd, POINT* point)
     return TRUE;
 }
 
+BOOL ClientToScreen(HWND hwnd, POINT* point)
+{
+    if (!point || !IsWindow(hwnd))
+        return FALSE;
+    SDL_Window* window = platform::MainSdlWindow();
+    if (hwnd != g_mainWindow || !window)
+        return TRUE;
+    int wx = 0, wy = 0, w = platform::kClientWidth, h = platform::kClientHeight, ax = 0, ay = 0;
+    SDL_GetWindowPosition(window, &wx, &wy);
+    SDL_GetWindowSize(window, &w, &h);
+    platform::ClientToArea(platform::FitClient(w, h), point->x, point->y, ax, ay);
+    point->x = wx + ax;
+    point->y = wy + ay;
+    return TRUE;
+}
+
 BOOL ClipCursor(const RECT* rect)
 {
     if (SDL_Window* window = platform::MainSdlWindow())

@@ -9,6 +9,7 @@
 #include "platform/datadir.h"
 #include "platform/trace.h"
 #include "platform/window.h"
+#include "platform/modal_dialog.h"
 #include "support/program_harness.h"
 
 namespace {
@@ -116,39 +117,32 @@ TEST(CommandLine, Switches)
     EXPECT_FALSE(ParseCommandLine("").startupOptions);
 }
 
-// Until the options dialog exists, its hook traces and plays on.
+// The options dialog answers Cancel here, so a program that showed it ends before its window.
 class StartupOptions : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::SetDebugOutputSink([this](const char* text) {
-            if (std::string(text).find("Start-up options") != std::string::npos)
-                ++shown;
-        });
-    }
-    void TearDown() override { platform::SetDebugOutputSink({}); }
-    int shown = 0;
+    void SetUp() override { platform::SetDialogScript("STARTUP_OPTIONS", {2}); }
+    void TearDown() override { platform::ClearDialogScripts(); }
 };
 
 TEST_F(StartupOptions, ShiftHeldAtStartOpensThem)
 {
     ProgramHarness harness;
     harness.KeyDown(VK_SHIFT);
-    EXPECT_TRUE(harness.Start());
-    EXPECT_EQ(shown, 1);
-    EXPECT_TRUE(IsWindow(g_hMainWnd));
+    EXPECT_FALSE(harness.Start());
+    EXPECT_EQ(harness.ExitValue(), 0);
+    EXPECT_FALSE(IsWindow(g_hMainWnd));
 }
 
 TEST_F(StartupOptions, SwitchOpensThemAndNothingElseDoes)
 {
     {
         ProgramHarness harness;
-        EXPECT_TRUE(harness.Start("--options"));
-        EXPECT_EQ(shown, 1);
+        EXPECT_FALSE(harness.Start("--options"));
     }
+    platform::SetDialogScript("STARTUP_OPTIONS", {2});
     ProgramHarness plain;
     EXPECT_TRUE(plain.Start());
-    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(IsWindow(g_hMainWnd));
 }
 
 }  // namespace

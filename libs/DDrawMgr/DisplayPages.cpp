@@ -2,6 +2,7 @@
 
 #include "libs/DDrawMgr/Primsurf.h"
 #include "platform/present.h"
+#include "platform/window.h"
 
 #include <algorithm>
 
@@ -215,7 +216,8 @@ int CWindowModeSwitch::Attach(HWND window, int gameWidth, int gameHeight)
     if (!window)
         return 0;
     m_hWnd = window;
-    platform::DesktopSize(m_nScreenWidth, m_nScreenHeight);
+    m_nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+    m_nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
     m_nGameWidth = gameWidth;
     m_nGameHeight = gameHeight;
     m_rcSavedWindow = {0, 0, gameWidth, gameHeight};

@@ -24,7 +24,6 @@ constexpr std::size_t kPidHeaderSize = 32;
 constexpr std::uint32_t kPidRunLength = 0x20;
 constexpr std::uint32_t kPidBlendEffect = 0x40;
 
-
 RECT Intersect(const RECT& a, const RECT& b)
 {
     return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
