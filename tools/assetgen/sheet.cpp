@@ -252,14 +252,14 @@ int PlayMockup(const std::string& treeDir, const std::string& out, const std::st
     cairo_t* cr = cairo_create(sheet);
     std::string t = "GAME/IMAGES/LAYOUTS/" + terrain;
     for (int y = 0; y < 600; y += 96)
-        for (int x = 0; x < 800; x += 96) Put(cr, tree, t + "/TILES", 1, x, y);
-    Put(cr, tree, t + "/BORDERS", 3, 55, 227);
-    Put(cr, tree, t + "/BORDERS", 2, 800 - 55, 227);
+        for (int x = 0; x < 800; x += 96) Put(cr, tree, t + "/TILES", 1, x, y, "-IL");
+    Put(cr, tree, t + "/BORDERS", 3, 55, 227, "-IL");
+    Put(cr, tree, t + "/BORDERS", 2, 800 - 55, 227, "-IL");
     for (int i = 0; i < 2; ++i) {
         double x = 230 + i * 340;
         Put(cr, tree, "GAME/IMAGES/LAYOUTS/COMMON/TRACKS", 1, x, 231);
-        Put(cr, tree, t + "/TRACKSVERT", 1, x - 96, 231);
-        Put(cr, tree, t + "/TRACKSVERT", 2, x + 92, 231);
+        Put(cr, tree, t + "/TRACKSVERT", 1, x - 96, 231, "-IL");
+        Put(cr, tree, t + "/TRACKSVERT", 2, x + 92, 231, "-IL");
         Put(cr, tree, "GAME/IMAGES/LAYOUTS/COMMON/TRACKLIGHTS", i ? 2 : 3, x - 135, 30);
         Put(cr, tree, "GAME/IMAGES/LAYOUTS/COMMON/TRACKSIGNS", i + 1, x - 135, 53);
     }
