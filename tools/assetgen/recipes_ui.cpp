@@ -73,6 +73,25 @@ void Button(cairo_t* cr, const Entry& e, int frame, int w, int h)
     } else {
         Panel(cr, 0, 0, w, h, r, Lighter(look.base, 0.22), Darker(look.base, frame == 2 ? 0.0 : 0.1), look.rim, 2);
     }
+    std::string arrow = e.Arg("text");
+    if (style == "round" && (arrow == "<" || arrow == ">" || arrow == "^" || arrow == "v")) {
+        double turn = arrow == ">" ? 0 : arrow == "v" ? M_PI / 2 : arrow == "<" ? M_PI : -M_PI / 2;
+        cairo_save(cr);
+        cairo_translate(cr, w / 2.0 + shift, h / 2.0 + shift);
+        cairo_rotate(cr, turn);
+        double r = w * 0.22;
+        cairo_move_to(cr, r, 0);
+        cairo_line_to(cr, -r * 0.6, -r * 0.9);
+        cairo_line_to(cr, -r * 0.6, r * 0.9);
+        cairo_close_path(cr);
+        cairo_restore(cr);
+        SetColor(cr, look.text);
+        cairo_fill_preserve(cr);
+        SetColor(cr, Darker(look.rim, 0.2));
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke(cr);
+        return;
+    }
     std::vector<std::string> lines = SplitLines(e.Arg("text"));
     bool big = style == "big";
     double size = big ? h * 0.52 : lines.size() > 1 ? h * 0.3 : h * 0.44;
