@@ -310,9 +310,8 @@ int CRleFrame::Blit(const RECT& target, CDirSurf* surface, const RECT& source, b
     const bool onMirror = surface->DrawsOnMirror();
     IDirectDrawSurface3* locked = onMirror ? surface->MirrorSurface() : surface->MainSurface();
     BYTE* pixels = onMirror ? surface->LockMirror() : surface->Lock();
+    // Without a lock the checks still decide the result, and nothing is drawn.
     RleTarget memory{pixels, locked ? locked->Pitch() : 0, surface->Width(), surface->Height(), surface->BytesPerPixel()};
-    if (!pixels)
-        memory.bytesPerPixel = surface->BytesPerPixel();  // still checked below, draws nothing
     const int result = BlitTo(target, memory, source, mirrorX, mirrorY, GetDisplayPixelFormat());
     if (!pixels)
         return result;
