@@ -68,6 +68,14 @@ CSpriteContainer* CreateContainer(CSpriteMgr& sprites, std::int32_t id, std::int
         Trace("CreateContainer - Logic %s is not registered\n", logicName.c_str());
         return nullptr;
     }
+    return CreateContainerFromLogic(sprites, id, x, y, z, prototype, flags);
+}
+
+CSpriteContainer* CreateContainerFromLogic(CSpriteMgr& sprites, std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t z, const CLogic* prototype,
+                                           std::uint32_t flags)
+{
+    if (!prototype)
+        return nullptr;
     auto container = std::make_unique<CSpriteContainer>(&sprites, id, static_cast<std::int32_t>(flags));
     if (!container->Init(x, y, z, *prototype))
         return nullptr;

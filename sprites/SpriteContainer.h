@@ -40,6 +40,8 @@ protected:
 // Makes a container from a registered Logic and enters it in the manager (which owns it); with
 // flag 0x200000 its Logic runs once at once. Null for an unregistered name or a failed Init.
 CSpriteContainer* CreateContainer(CSpriteMgr& sprites, std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t z, const std::string& logicName, std::uint32_t flags);
+CSpriteContainer* CreateContainerFromLogic(CSpriteMgr& sprites, std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t z, const CLogic* prototype,
+                                           std::uint32_t flags);
 
 class CSpriteNum : public CSpriteContainer {
 public:
