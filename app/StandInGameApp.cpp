@@ -5,7 +5,9 @@
 #include "app/AppGlobals.h"
 #include "app/WindowBase.h"
 #include "platform/datadir.h"
+#include "platform/ddraw.h"
 #include "platform/logfile.h"
+#include "platform/trace.h"
 
 CStandInGameApp::CStandInGameApp(CLogFile& log) : m_log(log) {}
 
@@ -19,6 +21,14 @@ bool CStandInGameApp::Init(CWindowBase* window, const char* commandLine)
         return false;
     g_hMainWnd = window->m_hWnd;
     SetTargetFps(kTargetFps);
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS;
+    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    if (DirectDrawCreate(0, &m_pDirectDraw, nullptr) != DD_OK ||
+        m_pDirectDraw->SetCooperativeLevel(g_hMainWnd, DDSCL_NORMAL) != DD_OK ||
+        m_pDirectDraw->CreateSurface(&desc, &m_pPrimary, nullptr) != DD_OK)
+        Trace("WARNING - no display surface, the window stays unpainted\n");
     g_bAppInitialised = true;
     return true;
 }
@@ -29,6 +39,12 @@ void CStandInGameApp::Term()
         return;
     m_bTermPending = false;
     ++m_nTermCount;
+    if (m_pPrimary)
+        m_pPrimary->Release();
+    if (m_pDirectDraw)
+        m_pDirectDraw->Release();
+    m_pPrimary = nullptr;
+    m_pDirectDraw = nullptr;
     CAppBase::Term();
     m_log.Close();
 }
@@ -40,5 +56,11 @@ int CStandInGameApp::Update()
     FrameStep();
     AdvanceGameClock();
     SampleMousePosition();
+    if (m_pPrimary) {
+        DDBLTFX fx{};
+        fx.dwSize = sizeof fx;
+        fx.dwFillColor = kBackground565;
+        m_pPrimary->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+    }
     return 1;
 }

@@ -7,6 +7,7 @@
 #include "app/AppGlobals.h"
 #include "app/Program.h"
 #include "platform/datadir.h"
+#include "platform/present.h"
 #include "platform/trace.h"
 #include "platform/window.h"
 #include "platform/modal_dialog.h"
@@ -23,6 +24,26 @@ TEST(Program, StartsWithItsWindowActiveAndTheGameClockAtZero)
     EXPECT_EQ(g_nGameClock, 0u);
     EXPECT_TRUE(harness.Program().main.FramesRunning());
     EXPECT_EQ(harness.RunFrames(3), 3);
+}
+
+TEST(Program, EveryFramePresentsTheClearedPicture)
+{
+    ProgramHarness harness;
+    ASSERT_TRUE(harness.Start());
+    const int before = platform::PresentCount();
+    ASSERT_EQ(harness.RunFrames(2), 2);
+    EXPECT_EQ(platform::PresentCount(), before + 2);
+    std::vector<std::uint8_t> rgb;
+    int width = 0, height = 0;
+    ASSERT_TRUE(harness.ReadFrame(rgb, width, height));
+    ASSERT_EQ(width, 800);
+    ASSERT_EQ(height, 600);
+    const std::uint8_t* centre = rgb.data() + (300 * 800 + 400) * 3;
+    EXPECT_EQ(centre[0] >> 3, CStandInGameApp::kBackground565 >> 11);
+    EXPECT_EQ(centre[1] >> 2, (CStandInGameApp::kBackground565 >> 5) & 0x3F);
+    EXPECT_EQ(centre[2] >> 3, CStandInGameApp::kBackground565 & 0x1F);
+    if (::testing::Test::HasFailure())
+        harness.SaveFramePng("brakkel-frame.png");  // beside the test program, for a look
 }
 
 TEST(Program, CloseBoxEndsTheProgramWithOneAfterOneTerm)
