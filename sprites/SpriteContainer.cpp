@@ -51,6 +51,23 @@ CSprite* CSpriteContainer::CreateChildByName(std::int32_t id, std::int32_t x, st
     return prototype ? CreateChild(id, x, y, z, *prototype, flags) : nullptr;
 }
 
+void CSpriteContainer::ForgetFrame(const CSpriteFrame* frame)
+{
+    for (const auto& child : m_Children)
+        if (child->m_pFrameImage == frame)
+            child->m_pFrameImage = nullptr;
+}
+
+void CSpriteContainer::ForgetImageSet(const CImageSet& set)
+{
+    for (const auto& child : m_Children) {
+        if (child->m_pImageSet == &set)
+            child->m_pImageSet = nullptr;
+        if (child->m_pFrameImage && set.Holds(child->m_pFrameImage))
+            child->m_pFrameImage = nullptr;
+    }
+}
+
 int CSpriteContainer::RunChildLogics()
 {
     int count = 0;

@@ -30,6 +30,10 @@ public:
     // Every child's Logic once, in list order, without delay or skip; the number of children.
     int RunChildLogics();
     void DeleteChildren() { m_Children.clear(); }
+    // The manager hands these on, since the children are not its own: no child keeps drawing
+    // from a deleted frame or set.
+    void ForgetFrame(const CSpriteFrame* frame);
+    void ForgetImageSet(const CImageSet& set);
 
     const std::list<std::unique_ptr<CSprite>>& Children() const { return m_Children; }
 

@@ -208,6 +208,19 @@ TEST_F(ContainerTest, GlyphsAreCentredAroundTheirPositions)
     EXPECT_EQ(spaced->CharWidth('-'), 13);  // other characters take the width of glyph 0
 }
 
+TEST_F(ContainerTest, GlyphsLetGoOfADeletedSet)
+{
+    CSpriteNum* number = MakeNumber(42, 0);
+    ASSERT_NE(number, nullptr);
+    ASSERT_TRUE(world.imageSets.RemoveSet("GAME_DIGITS"));
+    for (const auto& child : number->Children()) {
+        EXPECT_EQ(child->m_pImageSet, nullptr);
+        EXPECT_EQ(child->m_pFrameImage, nullptr);
+    }
+    world.Step(16);  // lays out again without a set
+    EXPECT_EQ(number->CharWidth('4'), 0);
+}
+
 TEST_F(ContainerTest, NewValueShowsAfterTheNextUpdate)
 {
     CSpriteNum* number = MakeNumber(5, 0);
