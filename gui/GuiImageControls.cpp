@@ -24,13 +24,13 @@ CImageSet* FindImageSet(const CGuiHost* framework, const std::string& name)
     return sets ? sets->Find(name) : nullptr;
 }
 
-void PlayButtonClick(const CGuiHost* framework)
+void PlayGuiSound(const CGuiHost* framework, const char* name)
 {
     CSoundSetMgr* sounds = framework ? framework->GetSoundSetMgr() : nullptr;
     if (!sounds || sounds->IsNoSound())
         return;
-    if (CSoundItem* click = sounds->Find("GAME_BUTTONCLICK"))
-        click->Play(g_nEffectsVolume, 0, 0, 0);
+    if (CSoundItem* sound = sounds->Find(name))
+        sound->Play(g_nEffectsVolume, 0, 0, 0);
 }
 
 namespace {
@@ -143,7 +143,10 @@ void CGuiSpriteButton::Destroy()
 {
     if (CSprite* sprite = GetSprite())
         sprite->SetFlag(kSpriteDelete);
+    // A destroyed control stays owned, so that its list still deletes it.
+    const std::uint32_t owned = m_nFlags & GUI_OWNED;
     Reset();
+    m_nFlags |= owned;
 }
 
 void CGuiSpriteButton::Reset()
@@ -250,7 +253,10 @@ void CGuiImageSlider::Destroy()
 {
     if (CSprite* sprite = GetThumbSprite())
         sprite->SetFlag(kSpriteDelete);
+    // A destroyed control stays owned, so that its list still deletes it.
+    const std::uint32_t owned = m_nFlags & GUI_OWNED;
     Reset();
+    m_nFlags |= owned;
 }
 
 void CGuiImageSlider::Reset()

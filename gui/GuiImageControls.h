@@ -15,8 +15,10 @@ class CSprite;
 SIZE FirstFrameSize(const CImageSet* set);
 // The framework's image set of that name, or null.
 CImageSet* FindImageSet(const CGuiHost* framework, const std::string& name);
-// "GAME_BUTTONCLICK" through the framework's sound-set manager (repeat rule and effects volume).
-void PlayButtonClick(const CGuiHost* framework);
+// A sound by name through the framework's sound-set manager, at the effects volume under the
+// sound's repeat rule; nothing without sound or without that sound.
+void PlayGuiSound(const CGuiHost* framework, const char* name);
+inline void PlayButtonClick(const CGuiHost* framework) { PlayGuiSound(framework, "GAME_BUTTONCLICK"); }
 
 class CGuiImageButton : public CGuiButton {
 public:
