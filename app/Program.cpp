@@ -12,6 +12,8 @@
 
 CProgramObjects::CProgramObjects() { ResetProgramGlobals(); }
 
+CProgramObjects::~CProgramObjects() { main.Exit(); }
+
 ProgramOptions ParseCommandLine(const char* commandLine)
 {
     ProgramOptions options;

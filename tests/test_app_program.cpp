@@ -7,6 +7,7 @@
 #include "app/AppGlobals.h"
 #include "app/Program.h"
 #include "platform/datadir.h"
+#include "platform/msgbox.h"
 #include "platform/trace.h"
 #include "platform/window.h"
 #include "platform/modal_dialog.h"
@@ -41,17 +42,22 @@ TEST(Program, CloseBoxEndsTheProgramWithOneAfterOneTerm)
     EXPECT_EQ(harness.Program().app.m_nTermCount, 1) << "Term runs at most once";
 }
 
-TEST(Program, CtrlXReachesTheApplicationAsTheExitCommand)
+TEST(Program, CtrlXAsksToQuitAndOnlyYesCloses)
 {
     ProgramHarness harness;
     ASSERT_TRUE(harness.Start());
-    harness.KeyDown(VK_CONTROL);
-    harness.Press('X');
-    harness.KeyUp(VK_CONTROL);
-    // The exit confirmation belongs to the game's application object; the stand-in leaves
-    // the command unhandled and the program keeps running.
-    EXPECT_EQ(harness.RunFrames(2), 2);
-    EXPECT_FALSE(harness.Ended());
+    platform::ScriptMessageBoxAnswers({IDNO, IDYES});
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        harness.KeyDown(VK_CONTROL);
+        harness.Press('X');
+        harness.KeyUp(VK_CONTROL);
+        harness.RunFrames(4);
+    }
+    const auto boxes = platform::TakeShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Exit to Windows, are you sure?");
+    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_TRUE(harness.RunUntilEnd()) << "the second answer, Yes, closes the program";
 }
 
 TEST(Program, FrameLimitClosesTheProgramTheNormalWay)
