@@ -14,8 +14,11 @@ CFramework::~CFramework()
 
 bool CFramework::IsValid() const
 {
-    return m_pDisplayPages && m_pDisplayPages->IsValid() && m_pSpriteMgr && m_pEffectsList && m_pImageSetMgr &&
-           m_pLogicRegistry;
+    // The pages hold their buffers even when creating them failed: the primary and the back
+    // page must have their surfaces.
+    const bool pagesValid = m_pDisplayPages && m_pDisplayPages->IsValid() && m_pDisplayPages->Primary()->IsValid() &&
+                            m_pDisplayPages->BackPage()->IsValid();
+    return pagesValid && m_pSpriteMgr && m_pEffectsList && m_pImageSetMgr && m_pLogicRegistry;
 }
 
 void CFramework::SetWindowedFlag(bool windowed)
