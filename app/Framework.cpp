@@ -1,5 +1,7 @@
 #include "app/Framework.h"
 
+#include "libs/DDrawMgr/ImageSurface.h"
+
 CFramework::CFramework()
 {
     g_nSpriteElapsed = 0;
@@ -51,6 +53,7 @@ int CFramework::Init(HWND window, int width, int height, int depth, std::uint32_
     m_pDDrawMgr = std::make_unique<DirectDrawMgr>();
     m_pSoundMgr = std::make_unique<CSoundMgr>();
     m_pDDrawMgr->SetMirrorSwitch((flags & FWF_SYSMEMMIRRORS) ? 1 : 0);
+    DirectDrawMgr::SetImageLoader(GetSurfaceImageLoader());
     m_pSpriteSounds = std::make_unique<CSoundSetSounds>(*m_pSoundSetMgr);
 
     m_pEffectsList->SetImageSets(m_pImageSetMgr.get());

@@ -9,6 +9,7 @@
 #include "platform/trace.h"
 #include "platform/window.h"
 #include "libs/DDrawMgr/Dirsurf.h"
+#include "libs/DDrawMgr/ImageSurface.h"
 #include "rez/RezArchive.h"
 
 CScreenServices g_ScreenServices;
@@ -32,14 +33,8 @@ constexpr StateName kStateNames[] = {
     {GS_CREATE, "CREATE"},
 };
 
-// Background pictures: the tags tried in order, with the display's image type codes.
-struct BackgroundType {
-    RezType tag;
-    int imageType;
-};
-constexpr BackgroundType kBackgroundTypes[] = {
-    {REZ_PCX, 2}, {REZ_JPG, 5}, {REZ_PNG, 6}, {REZ_JP2, 7}, {REZ_GRM, 9},
-};
+// Background pictures: the tags tried in order.
+constexpr RezType kBackgroundTypes[] = {REZ_PCX, REZ_JPG, REZ_PNG, REZ_JP2, REZ_GRM};
 
 // One line in black and then in red a pixel up and left, into the surface or its mirror.
 void DrawOverlayText(CDirSurf& surface, const char* text, bool mirror)
@@ -214,12 +209,12 @@ bool CGameState::LoadBackground(const char* name, int page, bool present)
         return false;
     char path[160];
     std::snprintf(path, sizeof path, "SCREENS\\%s", name);
-    for (const BackgroundType& type : kBackgroundTypes) {
-        CRezEntry* entry = m_pFolder->FindEntry(path, type.tag);
+    for (RezType type : kBackgroundTypes) {
+        CRezEntry* entry = m_pFolder->FindEntry(path, type);
         if (!entry)
             continue;
         const std::uint8_t* data = entry->GetData();
-        const int loaded = data && root->m_pDisplayPages->LoadPageFromRez(data, entry->GetSize(), type.imageType, page);
+        const int loaded = data && root->m_pDisplayPages->LoadPageFromRez(data, entry->GetSize(), ImageTypeFromRezType(type), page);
         entry->FreeData();
         if (!loaded)
             return false;
