@@ -230,6 +230,7 @@ void CGameApp::Term()
     m_Root.Shutdown();
     if (m_Archive.IsOpen())
         m_Archive.Close();
+    UnregisterCustomImageType();
     g_ScreenServices = {};
     Reset();
     if (m_bLogging)

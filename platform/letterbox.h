@@ -41,4 +41,11 @@ inline void AreaToClient(const Letterbox& box, int ax, int ay, int& cx, int& cy)
     cy = map(ay, box.y, box.height, kClientHeight);
 }
 
+// Client coordinates to area coordinates (the picture's scale and place).
+inline void ClientToArea(const Letterbox& box, int cx, int cy, int& ax, int& ay)
+{
+    ax = box.x + static_cast<int>(static_cast<long long>(cx) * box.width / kClientWidth);
+    ay = box.y + static_cast<int>(static_cast<long long>(cy) * box.height / kClientHeight);
+}
+
 }  // namespace platform

@@ -11,6 +11,7 @@
 
 #include "platform/letterbox.h"
 #include "platform/messages_internal.h"
+#include "platform/present_internal.h"
 #include "platform/sdl_window_internal.h"
 #include "platform/trace.h"
 
@@ -354,6 +355,22 @@ BOOL ScreenToClient(HWND hwnd, POINT* point)
     return TRUE;
 }
 
+BOOL ClientToScreen(HWND hwnd, POINT* point)
+{
+    if (!point || !IsWindow(hwnd))
+        return FALSE;
+    SDL_Window* window = platform::MainSdlWindow();
+    if (hwnd != g_mainWindow || !window)
+        return TRUE;
+    int wx = 0, wy = 0, w = platform::kClientWidth, h = platform::kClientHeight, ax = 0, ay = 0;
+    SDL_GetWindowPosition(window, &wx, &wy);
+    SDL_GetWindowSize(window, &w, &h);
+    platform::ClientToArea(platform::FitClient(w, h), point->x, point->y, ax, ay);
+    point->x = wx + ax;
+    point->y = wy + ay;
+    return TRUE;
+}
+
 BOOL ClipCursor(const RECT* rect)
 {
     if (SDL_Window* window = platform::MainSdlWindow())
@@ -443,6 +460,7 @@ void WindowDestroyed(HWND hwnd)
     if (hwnd != g_mainWindow)
         return;
     if (SDL_Window* window = MainSdlWindow()) {
+        ClosePresenter();  // its renderer goes with the window; the last frame stays readable
         SetMainSdlWindow(nullptr);
         SDL_DestroyWindow(window);
     } else {

@@ -46,6 +46,7 @@ constexpr int SM_CYCAPTION = 4;
 constexpr int SM_CXFIXEDFRAME = 7;
 constexpr int SM_CYFIXEDFRAME = 8;
 constexpr int SM_CYMENU = 15;
+constexpr int SM_SWAPBUTTON = 23;  // the window system here never swaps the buttons
 
 // The part of Win32's class record the program fills. The icon is the program's own.
 struct WNDCLASS {
@@ -84,6 +85,7 @@ int GetSystemMetrics(int index);
 BOOL GetCursorPos(POINT* point);
 // Screen to client coordinates through the picture's placement; may lie outside 0..799/0..599.
 BOOL ScreenToClient(HWND hwnd, POINT* point);
+BOOL ClientToScreen(HWND hwnd, POINT* point);
 // A rectangle keeps the cursor inside the window; none releases it.
 BOOL ClipCursor(const RECT* rect);
 

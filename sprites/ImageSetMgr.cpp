@@ -124,19 +124,41 @@ int CImageSetMgr::RecreateFolder(const CRezFolder* folder, const std::string& pr
     return folder && m_pDisplay ? RenewTree(folder, prefix, separator, true) : -1;
 }
 
+template <typename Predicate>
+int CImageSetMgr::EraseIf(Predicate predicate)
+{
+    int erased = 0;
+    for (auto it = m_Sets.begin(); it != m_Sets.end();) {
+        if (!predicate(*it)) {
+            ++it;
+            continue;
+        }
+        if (m_RemovalHook)
+            m_RemovalHook(*it->second);
+        it = m_Sets.erase(it);
+        ++erased;
+    }
+    return erased;
+}
+
 bool CImageSetMgr::RemoveSet(const std::string& name)
 {
-    return m_Sets.erase(name) != 0;
+    return EraseIf([&name](const auto& item) { return item.first == name; }) != 0;
 }
 
 bool CImageSetMgr::DeleteSet(const CImageSet* set)
 {
-    return std::erase_if(m_Sets, [set](const auto& item) { return item.second.get() == set; }) != 0;
+    return EraseIf([set](const auto& item) { return item.second.get() == set; }) != 0;
+}
+
+void CImageSetMgr::RemoveAll()
+{
+    EraseIf([](const auto&) { return true; });
 }
 
 int CImageSetMgr::UnloadPrefix(const std::string& prefix, const std::string& separator)
 {
-    return static_cast<int>(std::erase_if(m_Sets, [&](const auto& item) { return HasPrefix(item.first, prefix, separator); }));
+    return EraseIf([&](const auto& item) { return HasPrefix(item.first, prefix, separator); });
 }
 
 void CImageSetMgr::Clear()

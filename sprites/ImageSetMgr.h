@@ -30,6 +30,9 @@ public:
     void SetDisplay(DirectDrawMgr* display) { m_pDisplay = display; }
     void SetLoadFlags(std::uint32_t flags) { m_nLoadFlags = flags; }
     void SetProgressCallback(std::function<void()> callback) { m_Progress = std::move(callback); }
+    // Runs for every set just before it is deleted, so that nothing keeps drawing from it
+    // (the sprite manager installs it).
+    void SetRemovalHook(std::function<void(const CImageSet&)> hook) { m_RemovalHook = std::move(hook); }
 
     CImageSet* Find(const std::string& name) const;
     // The set of that name, made empty and entered when missing.
@@ -51,7 +54,7 @@ public:
 
     bool RemoveSet(const std::string& name);
     bool DeleteSet(const CImageSet* set);
-    void RemoveAll() { m_Sets.clear(); }
+    void RemoveAll();
     // Deletes every set whose name begins with prefix + separator; their number.
     int UnloadPrefix(const std::string& prefix, const std::string& separator);
     // RemoveAll, and the colour key and the system-memory switch back to 0.
@@ -65,9 +68,12 @@ public:
 private:
     bool LoadTree(const CRezFolder* folder, const std::string& prefix, const std::string& separator, int& made);
     int RenewTree(const CRezFolder* folder, const std::string& prefix, const std::string& separator, bool recreate);
+    template <typename Predicate>
+    int EraseIf(Predicate predicate);
 
     std::map<std::string, std::unique_ptr<CImageSet>> m_Sets;
     DirectDrawMgr* m_pDisplay = nullptr;
     std::uint32_t m_nLoadFlags = 0;
     std::function<void()> m_Progress;
+    std::function<void(const CImageSet&)> m_RemovalHook;
 };

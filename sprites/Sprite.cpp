@@ -399,10 +399,11 @@ bool CSprite::UnloadCurrentFrame()
 {
     if (!m_pImageSet || m_nFrame == -1)
         return false;
-    const bool removed = m_pImageSet->RemoveImage(m_nFrame);
-    if (removed)
-        m_pFrameImage = nullptr;  // the image is gone; never draw through the old pointer
-    return removed;
+    // No sprite may draw through the image once it is gone.
+    if (const CSpriteFrame* image = m_pImageSet->GetImage(m_nFrame); image && Manager())
+        Manager()->ForgetFrame(image);
+    m_pFrameImage = nullptr;
+    return m_pImageSet->RemoveImage(m_nFrame);
 }
 
 void CSprite::Draw(CDirSurf* target)

@@ -135,8 +135,8 @@ public:
     CImageSet* SetImageSet(const std::string& setName);
     bool SetAni(const std::string& aniName, bool advance);
     bool SetSound(const std::string& soundName);
-    // Deletes the current frame's image from its set; the sprite then shows nothing until
-    // another frame is selected.
+    // Deletes the current frame's image from its set; every sprite that showed it shows
+    // nothing until another frame is selected.
     bool UnloadCurrentFrame();
     // Selects a frame of the current set: m_nFrame and its image (null when absent).
     void SelectFrame(std::int32_t index);

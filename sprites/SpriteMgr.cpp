@@ -1,6 +1,8 @@
 #include "sprites/SpriteMgr.h"
 
 #include "libs/DDrawMgr/Drawable.h"
+#include "libs/DDrawMgr/ImageSet.h"
+#include "sprites/ImageSetMgr.h"
 #include "platform/timer.h"
 #include "platform/trace.h"
 #include "sprites/Logic.h"
@@ -12,6 +14,17 @@ std::uint32_t g_nSpriteTimeStamp = 0;
 CSpriteMgr::~CSpriteMgr()
 {
     RemoveAll();
+    if (m_Services.imageSets)
+        m_Services.imageSets->SetRemovalHook(nullptr);
+}
+
+void CSpriteMgr::SetServices(const Services& services)
+{
+    if (m_Services.imageSets && m_Services.imageSets != services.imageSets)
+        m_Services.imageSets->SetRemovalHook(nullptr);
+    m_Services = services;
+    if (m_Services.imageSets)
+        m_Services.imageSets->SetRemovalHook([this](const CImageSet& set) { ForgetImageSet(set); });
 }
 
 bool CSpriteMgr::IsDrawableType(const CSprite* sprite)
@@ -265,6 +278,23 @@ void CSpriteMgr::DrawAll(CDirSurf* target)
     for (CSprite* sprite : m_List)
         if (!sprite->m_bDying)
             sprite->Draw(target);
+}
+
+void CSpriteMgr::ForgetFrame(const CSpriteFrame* frame)
+{
+    for (auto& [sprite, owned] : m_Owned)
+        if (owned->m_pFrameImage == frame)
+            owned->m_pFrameImage = nullptr;
+}
+
+void CSpriteMgr::ForgetImageSet(const CImageSet& set)
+{
+    for (auto& [sprite, owned] : m_Owned) {
+        if (owned->m_pImageSet == &set)
+            owned->m_pImageSet = nullptr;
+        if (owned->m_pFrameImage && set.Holds(owned->m_pFrameImage))
+            owned->m_pFrameImage = nullptr;
+    }
 }
 
 std::size_t CSpriteMgr::ListedCount() const

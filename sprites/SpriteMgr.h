@@ -18,10 +18,12 @@
 
 class CAniMgr;
 class CDirSurf;
+class CImageSet;
 class CImageSetMgr;
 class CLogic;
 class CLogicRegistry;
 class CSprite;
+class CSpriteFrame;
 class CSpriteSounds;
 class CWorldView;
 
@@ -48,7 +50,9 @@ public:
     void Release() override { RemoveAll(); }
     int GetType() const override { return kTypeSpriteMgr; }
 
-    void SetServices(const Services& services) { m_Services = services; }
+    // The services must outlive the manager (or be replaced first). The manager hooks itself
+    // into the image-set manager so that no sprite keeps a deleted set or frame.
+    void SetServices(const Services& services);
     const Services& GetServices() const { return m_Services; }
     CLogicRegistry* Logics() const { return m_Services.logics; }
     CImageSetMgr* ImageSets() const { return m_Services.imageSets; }
@@ -84,6 +88,12 @@ public:
     void ForgetPreviousAreas();
     // Tests every ordered pair of listed sprites for hits (the game does not use it).
     void Collide();
+
+    // Every sprite that shows the frame shows nothing from now on (the frame is about to be
+    // deleted from its set).
+    void ForgetFrame(const CSpriteFrame* frame);
+    // Every sprite that uses the set (or shows one of its frames) lets go of it.
+    void ForgetImageSet(const CImageSet& set);
 
     std::size_t ListedCount() const;
     // Listed sprites in draw order (ascending z), for inspection.

@@ -118,6 +118,43 @@ bool PointInSpriteFrame(const CSprite* sprite, int x, int y, int marginX, int ma
     return left - marginX <= x && x <= right + marginX && top - marginY <= y && y <= bottom + marginY;
 }
 
+namespace {
+
+bool CanDraw(const CDirSurf* target, const CSpriteFrame* frame)
+{
+    return target && target->IsValid() && frame && frame->Surface() && frame->Surface()->IsValid();
+}
+
+// The frame's rectangle with its hot spot at (x, y), right and bottom exclusive.
+RECT PlacedAtHotSpot(const CSpriteFrame& frame, int x, int y)
+{
+    const int left = x - frame.m_nHotX;
+    const int top = y - frame.m_nHotY;
+    return RECT{left, top, left + frame.m_nWidth, top + frame.m_nHeight};
+}
+
+}  // namespace
+
+bool DrawFrameAtHotSpot(CDirSurf* target, const CSpriteFrame* frame, int x, int y)
+{
+    if (!CanDraw(target, frame))
+        return false;
+    const RECT dest = PlacedAtHotSpot(*frame, x, y);
+    constexpr DWORD kFlags = DDBLT_WAIT | DDBLT_KEYSRC;
+    if (target->DrawsOnMirror())
+        target->BltMirror(&dest, frame->Surface(), nullptr, kFlags, nullptr);
+    return SUCCEEDED(target->Blt(&dest, frame->Surface(), nullptr, kFlags, nullptr));
+}
+
+bool AlphaBlendFrame(CDirSurf* target, const CSpriteFrame* frame, int x, int y, int level)
+{
+    if (!CanDraw(target, frame))
+        return false;
+    const RECT dest = PlacedAtHotSpot(*frame, x, y);
+    const RECT source{0, 0, frame->m_nWidth, frame->m_nHeight};
+    return target->AlphaBlend(&dest, frame->Surface(), &source, level) != 0;
+}
+
 bool CopySurface(CDirSurf* target, CDirSurf* source)
 {
     if (!target || !source || !target->IsValid() || !source->IsValid())

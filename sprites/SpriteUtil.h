@@ -36,8 +36,14 @@ void RunSpriteLogicWithStateByUniqueId(CSpriteMgr* sprites, std::int32_t uid, st
 // (x, y) (edges included).
 bool PointInSpriteFrame(const CSprite* sprite, int x, int y, int marginX, int marginY);
 
+// The whole frame with its hot spot at (x, y), through its colour key. Run-length frames have
+// no surface and are refused.
+bool DrawFrameAtHotSpot(CDirSurf* target, const CSpriteFrame* frame, int x, int y);
+// The same blended at `level` (0 opaque .. 255), onto the target surface only.
+bool AlphaBlendFrame(CDirSurf* target, const CSpriteFrame* frame, int x, int y, int level);
 // Surface-to-surface copies; each draws on the target's mirror first when it is drawn on, and
 // answers whether the target surface itself took the copy (false for a missing surface).
+// The frame drawings above follow the same rule.
 bool CopySurface(CDirSurf* target, CDirSurf* source);
 // DirectDraw rectangles (right and bottom exclusive); no colour key.
 bool BlitRect(CDirSurf* target, const RECT& dest, CDirSurf* source, const RECT& sourceRect);

@@ -8,6 +8,7 @@
 #include "app/Program.h"
 #include "platform/datadir.h"
 #include "platform/msgbox.h"
+#include "platform/present.h"
 #include "platform/trace.h"
 #include "platform/window.h"
 #include "platform/modal_dialog.h"
@@ -24,6 +25,20 @@ TEST(Program, StartsWithItsWindowActiveAndTheGameClockAtZero)
     EXPECT_EQ(g_nGameClock, 0u);
     EXPECT_TRUE(harness.Program().main.FramesRunning());
     EXPECT_EQ(harness.RunFrames(3), 3);
+}
+
+TEST(Program, EveryFramePresentsThePicture)
+{
+    ProgramHarness harness;
+    ASSERT_TRUE(harness.Start());
+    const int before = platform::PresentCount();
+    ASSERT_EQ(harness.RunFrames(2), 2);
+    EXPECT_EQ(platform::PresentCount(), before + 2);
+    std::vector<std::uint8_t> rgb;
+    int width = 0, height = 0;
+    ASSERT_TRUE(harness.ReadFrame(rgb, width, height));
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
 }
 
 TEST(Program, CloseBoxEndsTheProgramWithOneAfterOneTerm)

@@ -247,6 +247,29 @@ TEST(MainObject, RefusesBadCreationRecords)
     EXPECT_FALSE(main.CreateEx(&params, &unnamed, nullptr));
 }
 
+class FailingInitMain : public TestMain {
+public:
+    class App : public RecordingApp {
+    public:
+        bool Init(CWindowBase*, const char*) override { return false; }
+    };
+    CAppBase* CreateAppObject() override { return new App; }
+};
+
+TEST(MainObject, FailedApplicationInitLeavesNoWindowAndRunsTerm)
+{
+    platform::ResetInputState();
+    g_events.clear();
+    FailingInitMain main;
+    EXPECT_FALSE(main.Create(GetModuleHandle(nullptr), "T", kProgramResourceName, "", kProgramCreateFlags, 800, 600));
+    EXPECT_EQ(g_events, (Events{"term"}));
+    EXPECT_EQ(main.m_pWindow, nullptr);
+    EXPECT_EQ(main.m_pApp, nullptr);
+    EXPECT_EQ(main.Run(), 0) << "no window, no loop";
+    main.Exit();
+    platform::ResetInputState();
+}
+
 TEST(MainObject, SecondWindowObjectCannotCreateAWindowWhileOneExists)
 {
     platform::ResetInputState();

@@ -326,24 +326,6 @@ TEST_F(AssetTree, EveryNameTheProgramAsksForExists)
             EXPECT_TRUE(have.count(std::string("GAME_LAYOUTS_") + terrain + "_" + part)) << terrain << part;
 }
 
-TEST_F(AssetTree, GeneratingAgainGivesTheSameBytes)
-{
-    fs::path again = fs::temp_directory_path() / ("brakkel-assets-" + std::to_string(::getpid()));
-    std::string command = kGenerator.string() + " generate " + kManifest.string() + " " + again.string();
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    size_t files = 0;
-    for (auto& it : fs::recursive_directory_iterator(kTree)) {
-        if (!it.is_regular_file()) continue;
-        ++files;
-        fs::path other = again / fs::relative(it.path(), kTree);
-        EXPECT_TRUE(ReadAll(it.path()) == ReadAll(other)) << "differs: " << other;
-    }
-    size_t files2 = 0;
-    for (auto& it : fs::recursive_directory_iterator(again)) files2 += it.is_regular_file();
-    EXPECT_EQ(files, files2);
-    fs::remove_all(again);
-}
-
 // The packed archive that is linked into the program, read with the program's own reader and
 // decoders: every entry of the manifest is there under its path and type, pictures decode at
 // their size and sounds to their announced length.
@@ -382,13 +364,23 @@ TEST_F(AssetTree, PackedArchiveHoldsEveryEntryAndItDecodes)
     }
 }
 
-// Packing the tree of a second generation gives the archive the build linked in, byte for byte.
-TEST_F(AssetTree, PackingAgainGivesTheSameArchive)
+// A second generation gives the same files, byte for byte, and packing it gives the archive
+// that the build linked in.
+TEST_F(AssetTree, GeneratingAndPackingAgainGiveTheSameBytes)
 {
-    fs::path dir = fs::temp_directory_path() / ("brakkel-pack-" + std::to_string(::getpid()));
+    fs::path dir = fs::temp_directory_path() / ("brakkel-assets-" + std::to_string(::getpid()));
     fs::path tree = dir / "tree", archive = dir / "BRAKKEL.rez";
     std::string generate = kGenerator.string() + " generate " + kManifest.string() + " " + tree.string();
     ASSERT_EQ(std::system(generate.c_str()), 0) << generate;
+    size_t files = 0, again = 0;
+    for (auto& it : fs::recursive_directory_iterator(kTree)) {
+        if (!it.is_regular_file()) continue;
+        ++files;
+        fs::path other = tree / fs::relative(it.path(), kTree);
+        EXPECT_TRUE(ReadAll(it.path()) == ReadAll(other)) << "differs: " << other;
+    }
+    for (auto& it : fs::recursive_directory_iterator(tree)) again += it.is_regular_file();
+    EXPECT_EQ(files, again);
     std::string pack = kRezTool.string() + " pack " + tree.string() + " " + archive.string();
     ASSERT_EQ(std::system(pack.c_str()), 0) << pack;
     EXPECT_TRUE(ReadAll(archive) == ReadAll(kArchive));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "libs/DDrawMgr/Dirsurf.h"
+#include "libs/DDrawMgr/SpriteFrame.h"
 #include "libs/DDrawMgr/ddrawmgr.h"
 #include "sprites/EffectsList.h"
 #include "support/sprite_world.h"
@@ -79,8 +80,8 @@ TEST_F(EffectsListTest, ClearDeletesEveryItem)
     EXPECT_TRUE(effects.Items().empty());
 }
 
-// Pixel items on real memory surfaces: the mirror switch is on, so the target (a video
-// surface) has a mirror that must get the byte too.
+// Items on real memory surfaces: the mirror switch is on, so the target (a video surface) has
+// a mirror that must get them too.
 class PixelEffectTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -125,6 +126,34 @@ TEST_F(PixelEffectTest, BackgroundThatKeepsNoItemsIsLeftAlone)
     EXPECT_EQ(ByteAt(target->MainSurface(), 1, 1), 0x5A);
     EXPECT_EQ(ByteAt(background->MainSurface(), 1, 1), 0);
     EXPECT_EQ(effects.Items().size(), 1u);
+}
+
+TEST_F(PixelEffectTest, ImageStaysInTheBackgroundUntilItIsRedrawn)
+{
+    CSpriteFrame frame;
+    ASSERT_EQ(frame.CreateBlank(mgr, 2, 2, false, true), 1);
+    frame.Surface()->Fill(0x07E0);
+    ASSERT_NE(effects.AddImage(4, 4, &frame, 0), nullptr);  // hot spot (1, 1): cells 3..4
+    effects.DrawAll(target, background, 0);
+    EXPECT_TRUE(effects.Items().empty());
+    EXPECT_EQ(ByteAt(target->MainSurface(), 3, 3), 0xE0);
+    EXPECT_EQ(ByteAt(target->MirrorSurface(), 4, 4), 0xE0);
+    EXPECT_EQ(ByteAt(background->MainSurface(), 4, 3), 0xE0);
+    EXPECT_EQ(ByteAt(background->MainSurface(), 2, 2), 0);
+
+    // Frames later the background is copied onto the back page: the image is still there.
+    target->Fill(0);
+    target->BltSurface(background);
+    EXPECT_EQ(ByteAt(target->MainSurface(), 3, 4), 0xE0);
+
+    // Once the background is redrawn it is gone, until it is queued again.
+    background->Fill(0);
+    target->BltSurface(background);
+    EXPECT_EQ(ByteAt(target->MainSurface(), 3, 4), 0);
+    effects.AddImage(4, 4, &frame, 0);
+    effects.DrawAll(target, background, 0);
+    EXPECT_EQ(ByteAt(target->MainSurface(), 3, 4), 0xE0);
+    EXPECT_EQ(ByteAt(background->MainSurface(), 3, 4), 0xE0);
 }
 
 TEST_F(PixelEffectTest, PointOutsideThePagesWritesNothing)

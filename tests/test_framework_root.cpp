@@ -82,7 +82,7 @@ TEST_F(FrameworkRoot, FailedDisplayKeepsTheFirstCodeAndTheRootBusy)
     // A depth the display cannot take fails the pages in full screen.
     EXPECT_EQ(root.Init(window, 800, 600, 13, 0), 0);
     const int first = root.m_nErrorCode;
-    EXPECT_EQ(first, kPrimaryErrorManagerBase + kDisplayErrorDisplayMode) << "the display's own code comes first";
+    EXPECT_EQ(first, 33004) << "the display's own code (its manager's 1004) comes first";
     EXPECT_EQ(root.m_bBusy, 1);
     EXPECT_FALSE(root.IsValid());
     // The retry in a window works; the first code stays.

@@ -11,6 +11,8 @@
 #include "platform/bytes.h"
 #include "rez/Decoders.h"
 #include "rez/GrmScript.h"
+#include "rez/RezArchive.h"
+#include "rez/RezWriter.h"
 #include "support/image_fixtures.h"
 
 using fixtures::Bytes;
@@ -37,6 +39,7 @@ protected:
     {
         mgr.Release(1);
         DirectDrawMgr::SetImageLoader(nullptr);
+        UnregisterCustomImageType();
     }
     CDirSurf* Load(const Bytes& file, int type, DWORD key = kNoColorKey)
     {
@@ -183,12 +186,10 @@ TEST_F(Surfaces, CustomTypeAfterRegistrationAndFileExtensions)
     CGrmDecoder decoder(script);
     const std::string text = "GRM 1.0\nstartsize 3 2\nfill 255 0 255 0 0 2 1\nfill 0 0 255 0 0 0 0\n";
     const Bytes grm(text.begin(), text.end());
-    const bool registeredBefore = GetCustomImageDecoder() != nullptr;
-    if (!registeredBefore) {
-        EXPECT_EQ(ImageTypeFromRezType(REZ_GRM), 0);
-        EXPECT_EQ(Load(grm, IMAGE_CUSTOM), nullptr);
-        EXPECT_EQ(ImageTypeFromFileName("car.grm"), 0);
-    }
+    EXPECT_EQ(GetCustomImageDecoder(), nullptr);
+    EXPECT_EQ(ImageTypeFromRezType(REZ_GRM), 0);
+    EXPECT_EQ(Load(grm, IMAGE_CUSTOM), nullptr);
+    EXPECT_EQ(ImageTypeFromFileName("car.grm"), 0);
     EXPECT_FALSE(RegisterCustomImageType(nullptr));
     ASSERT_TRUE(RegisterCustomImageType(&decoder));
     EXPECT_EQ(ImageTypeFromRezType(REZ_GRM), IMAGE_CUSTOM);
@@ -262,4 +263,50 @@ TEST_F(Surfaces, RunLengthFramesDrawIntoSurfacesAndTheirMirrors)
         EXPECT_EQ(v, Pack565({7, 0, 0}));
     }
     EXPECT_EQ(frame.Blit(target, nullptr, source, false, false), 0);
+}
+
+TEST_F(Surfaces, EveryImageTypeLoadsFromArchiveEntries)
+{
+    const platform::RasterImage picture = fixtures::MakeTestPicture(8, 2);
+    Bytes png, jpeg, jp2;
+    ASSERT_TRUE(picture.EncodePng(png));
+    ASSERT_TRUE(picture.EncodeJpeg(jpeg, 90));
+    ASSERT_TRUE(picture.EncodeJpeg2000(jp2));
+    const std::string script = "GRM 1.0\nstartimage game/images/frame01.png\nrotate180\n";
+    CRezWriter writer;
+    const std::pair<RezType, Bytes> entries[] = {
+        {REZ_PNG, png},
+        {REZ_JPG, jpeg},
+        {REZ_JP2, jp2},
+        {REZ_TGA, fixtures::MakeTga(picture, false, true)},
+        {REZ_PCX, fixtures::MakePcx(picture, 3)},
+        {REZ_BMP, fixtures::MakeBmp(8, 2, 24)},
+        {REZ_PID, SurfacePid(PID_HAS_PALETTE)},
+        {REZ_GRM, Bytes(script.begin(), script.end())},
+    };
+    for (const auto& [type, bytes] : entries)
+        ASSERT_TRUE(writer.AddEntry("GAME/IMAGES", "FRAME01", type, bytes));
+    Bytes image;
+    ASSERT_TRUE(writer.Write(image));
+    CRezArchive archive;
+    ASSERT_TRUE(archive.Open(image.data(), image.size()));
+    CGrmScript grm(&archive);
+    CGrmDecoder decoder(grm);
+    ASSERT_TRUE(RegisterCustomImageType(&decoder));
+
+    for (const auto& [type, bytes] : entries) {
+        CRezEntry* entry = archive.FindEntry("GAME_IMAGES_FRAME01", type);
+        ASSERT_NE(entry, nullptr) << RezTypeName(type);
+        const int code = ImageTypeFromRezType(entry->GetType());
+        ASSERT_NE(code, 0) << RezTypeName(type);
+        CDirSurf* s = mgr.CreateImageSurfaceFromMemory(entry->GetData(), code, entry->GetSize(), 0, kMagentaKey);
+        entry->FreeData();
+        ASSERT_NE(s, nullptr) << RezTypeName(type);
+        EXPECT_EQ(s->Width(), 8) << RezTypeName(type);
+        EXPECT_EQ(s->Height(), 2) << RezTypeName(type);
+        if (type != REZ_JPG && type != REZ_PID) {
+            const int x = type == REZ_GRM ? 7 : 0, y = type == REZ_GRM ? 1 : 0;
+            EXPECT_EQ(At(s, x, y), Pack565(fixtures::PixelFromTop(picture, 0, 0))) << RezTypeName(type);
+        }
+    }
 }

@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include "platform/ddraw.h"
 #include "platform/letterbox.h"
 #include "platform/present.h"
 #include "platform/sdl_window_internal.h"
@@ -72,6 +73,27 @@ TEST_F(SdlWindow, ScriptedInputStillWorks)
     platform::InjectCloseRequest();
     MSG msg;
     ASSERT_TRUE(PeekMessage(&msg, hwnd, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+}
+
+TEST_F(SdlWindow, DisplayMayOutliveTheWindow)
+{
+    IDirectDraw2* dd = nullptr;
+    ASSERT_EQ(DirectDrawCreate(0, &dd, nullptr), DD_OK);
+    ASSERT_EQ(dd->SetCooperativeLevel(hwnd, DDSCL_NORMAL), DD_OK);
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS;
+    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    IDirectDrawSurface3* primary = nullptr;
+    ASSERT_EQ(dd->CreateSurface(&desc, &primary, nullptr), DD_OK);
+    EXPECT_TRUE(platform::PresenterHasRenderer());
+    DestroyWindow(hwnd);
+    EXPECT_FALSE(platform::PresenterHasRenderer()) << "the renderer went with its window";
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    EXPECT_EQ(primary->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);  // still presents, into the frame buffer
+    primary->Release();
+    dd->Release();
 }
 
 }  // namespace

@@ -255,3 +255,38 @@ TEST_F(SpriteDrawTest, BackgroundPassesCopyWhatTheSpritesCovered)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpriteDrawTest, UnloadingAFrameLeavesNoSpriteDrawingIt)
+{
+    CSprite* plate = Box(10, 10);
+    CSprite* copy = Box(30, 10);
+    EXPECT_TRUE(plate->UnloadCurrentFrame());
+    EXPECT_EQ(plate->m_pFrameImage, nullptr);
+    EXPECT_EQ(copy->m_pFrameImage, nullptr);
+    EXPECT_EQ(world.imageSets.Find("GAME_BOX")->GetImage(1), nullptr);
+    world.sprites.DrawAll(page);
+    EXPECT_EQ(PixelAt(page, 28, 10), kBack);
+    EXPECT_FALSE(plate->UnloadCurrentFrame());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpriteDrawTest, UnloadingASetLeavesNoSpriteUsingIt)
+{
+    CSprite* sprite = Box(10, 10);
+    CSprite* keptImage = Box(30, 10);
+    keptImage->SetImageSetFrame("GAME_MISSING", 1);  // keeps the frame image, drops the set
+    ASSERT_NE(keptImage->m_pFrameImage, nullptr);
+    EXPECT_EQ(world.imageSets.UnloadPrefix("GAME", "_"), 1);
+    EXPECT_EQ(sprite->m_pImageSet, nullptr);
+    EXPECT_EQ(sprite->m_pFrameImage, nullptr);
+    EXPECT_EQ(keptImage->m_pFrameImage, nullptr);
+    world.sprites.DrawAll(page);  // draws nothing, touches nothing freed
+    EXPECT_EQ(PixelAt(page, 8, 9), kBack);
+}
+
+}  // namespace

@@ -192,4 +192,35 @@ TEST_F(SurfaceCopyTest, CopiesReachTheSurfaceAndItsMirror)
     EXPECT_FALSE(BlitRect(nullptr, RECT{0, 0, 1, 1}, source, RECT{0, 0, 1, 1}));
 }
 
+TEST_F(SurfaceCopyTest, FramesLandAroundTheirHotSpot)
+{
+    CSpriteFrame frame;
+    ASSERT_EQ(frame.CreateBlank(mgr, 2, 2, false, true), 1);
+    frame.Surface()->Fill(0x07E0);
+    ASSERT_TRUE(DrawFrameAtHotSpot(target, &frame, 2, 2));  // hot spot (1, 1): cells 1..2
+    for (IDirectDrawSurface3* surface : {target->MainSurface(), target->MirrorSurface()}) {
+        EXPECT_EQ(At(surface, 1, 1), 0x07E0);
+        EXPECT_EQ(At(surface, 2, 2), 0x07E0);
+        EXPECT_EQ(At(surface, 0, 0), 0);
+        EXPECT_EQ(At(surface, 3, 3), 0);
+    }
+
+    // The colour key of the frame keeps its keyed pixels off the target.
+    frame.Surface()->SetColorKey(0x07E0);
+    target->Fill(0x1111);
+    ASSERT_TRUE(DrawFrameAtHotSpot(target, &frame, 2, 2));
+    EXPECT_EQ(At(target->MainSurface(), 1, 1), 0x1111);
+
+    frame.Surface()->SetColorKey(kNoColorKey);
+    frame.Surface()->Fill(0xF800);  // blending keeps five bits per channel
+    ASSERT_TRUE(AlphaBlendFrame(target, &frame, 3, 3, 0));  // level 0 is opaque
+    EXPECT_EQ(At(target->MainSurface(), 3, 3), 0xF800);
+    EXPECT_EQ(At(target->MainSurface(), 1, 1), 0x1111);
+
+    CSpriteFrame empty;
+    EXPECT_FALSE(DrawFrameAtHotSpot(target, &empty, 2, 2));
+    EXPECT_FALSE(AlphaBlendFrame(target, nullptr, 2, 2, 0));
+    EXPECT_FALSE(DrawFrameAtHotSpot(nullptr, &frame, 2, 2));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "libs/DDrawMgr/ImageSurface.h"
 #include "platform/trace.h"
 #include "rez/RezArchive.h"
 
@@ -59,6 +60,14 @@ bool CImageSet::HasImages() const
     return false;
 }
 
+bool CImageSet::Holds(const CSpriteFrame* frame) const
+{
+    for (const auto& held : m_Frames)
+        if (held.get() == frame)
+            return true;
+    return false;
+}
+
 bool CImageSet::RemoveImage(std::int32_t index)
 {
     if (!GetImage(index))
@@ -108,7 +117,7 @@ std::vector<ImageEntry> ImageEntriesOf(const CRezFolder& folder)
     std::vector<ImageEntry> entries;
     for (CRezTypeGroup* group = folder.GetFirstTypeGroup(); group; group = folder.GetNextTypeGroup(group))
         for (CRezEntry* entry = folder.GetFirstEntry(group); entry; entry = folder.GetNextEntry(entry))
-            if (ImageTypeOfEntry(*entry) != 0)
+            if (ImageTypeFromRezType(entry->GetType()) != 0)
                 entries.push_back({FrameNumberOf(entry->GetName()), entry});
     std::sort(entries.begin(), entries.end(), [](const ImageEntry& a, const ImageEntry& b) {
         if (a.number != b.number)

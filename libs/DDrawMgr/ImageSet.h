@@ -73,6 +73,7 @@ public:
     void Clear();
     // Whether any frame is present (the bounds may hold empty slots after removals).
     bool HasImages() const;
+    bool Holds(const CSpriteFrame* frame) const;
 
     std::vector<std::unique_ptr<CSpriteFrame>> m_Frames;  // indexed by frame number
     std::string m_sName;

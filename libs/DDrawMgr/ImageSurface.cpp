@@ -179,6 +179,13 @@ bool RegisterCustomImageType(CImageDecoder* decoder)
     return true;
 }
 
+void UnregisterCustomImageType()
+{
+    g_pCustomDecoder = nullptr;
+    g_nCustomType = 0;
+    g_szCustomExtension[0] = 0;
+}
+
 CImageDecoder* GetCustomImageDecoder()
 {
     return g_pCustomDecoder;

@@ -26,6 +26,8 @@ enum ImageTypeCode : int {
 // Keeps the one custom decoder (a later registration replaces the earlier), its tag and its
 // extension; false for none.
 bool RegisterCustomImageType(CImageDecoder* decoder);
+// Forgets the registered decoder (before the application deletes it).
+void UnregisterCustomImageType();
 CImageDecoder* GetCustomImageDecoder();
 // The type code of an archive entry's tag, or 0 when the entry is not an image.
 int ImageTypeFromRezType(RezType type);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "libs/DDrawMgr/Dirsurf.h"
+#include "libs/DDrawMgr/ImageSurface.h"
 #include "libs/DDrawMgr/RleFrame.h"
 #include "libs/DDrawMgr/ddrawmgr.h"
 #include "platform/bytes.h"
@@ -50,21 +51,6 @@ DWORD KeyFor(int imageType, bool transparent)
 bool NameAsksSystemMemory(const char* name)
 {
     return std::strstr(name, "_SM") || std::strstr(name, "_sm") || std::strstr(name, "-SM") || std::strstr(name, "-sm");
-}
-
-int ImageTypeOfEntry(const CRezEntry& entry)
-{
-    static const RezType kTags[] = {REZ_BMP, REZ_PCX, REZ_RID, REZ_PID, REZ_JPG, REZ_PNG, REZ_JP2, REZ_TGA};
-    const RezType type = entry.GetType();
-    for (int i = 0; i < 8; ++i)
-        if (type == kTags[i])
-            return i + 1;
-    // The registered custom type (GRM), known by its extension.
-    const CSurfaceImageLoader* loader = DirectDrawMgr::ImageLoader();
-    const char* extension = loader ? loader->CustomExtension() : nullptr;
-    if (extension && extension[0] == '.' && extension[1] && type == MakeRezType(extension + 1))
-        return 9;
-    return 0;
 }
 
 CSpriteFrame::CSpriteFrame(CFramework* owner, std::int32_t index) : CFrameworkObject(owner, index, 0) {}
@@ -155,7 +141,7 @@ int CSpriteFrame::CreateFromRez(DirectDrawMgr& display, CRezEntry* entry, bool t
 {
     if (!entry)
         return 0;
-    const int imageType = ImageTypeOfEntry(*entry);
+    const int imageType = ImageTypeFromRezType(entry->GetType());
     if (imageType == 0)
         return 0;
     const BYTE* data = entry->GetData();
@@ -189,7 +175,7 @@ int CSpriteFrame::RestoreFromRez(CRezEntry* entry)
         Release();
         return CreateFromRez(*m_pDisplay, entry, m_bTransparent);
     }
-    const int imageType = ImageTypeOfEntry(*entry);
+    const int imageType = ImageTypeFromRezType(entry->GetType());
     if (imageType == 0 || entry->GetSize() == 0)
         return 0;
     const BYTE* data = entry->GetData();

@@ -90,8 +90,5 @@ private:
     bool m_bTransparent = false;
 };
 
-// The image type code of an archive entry's tag (1 BMP ... 8 TGA, 9 the registered custom
-// type), or 0 when the entry is not an image.
-int ImageTypeOfEntry(const CRezEntry& entry);
 // "_SM", "_sm", "-SM" or "-sm" in an entry name: load into system memory.
 bool NameAsksSystemMemory(const char* name);

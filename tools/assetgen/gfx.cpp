@@ -167,6 +167,7 @@ bool WritePng(const std::string& file, cairo_surface_t* surface, bool keyed)
                 dst[0] = 255, dst[1] = 0, dst[2] = 255;
                 continue;
             }
+            if (!keyed && a != 255) return false;  // an opaque picture must cover every pixel
             if (a > 0 && a < 255) {  // undo premultiplication: the edge keeps the shape's colour
                 r = std::min(255u, (r * 255 + a / 2) / a);
                 g = std::min(255u, (g * 255 + a / 2) / a);

@@ -39,7 +39,8 @@ double Text(cairo_t* cr, const std::string& text, double cx, double cy, double s
 double TextWidth(cairo_t* cr, const std::string& text, double size, Font font);
 
 // Writes a 24-bit PNG. Keyed: pixels under half coverage become exact magenta, the rest keep
-// their own colour without blending into the key. Unkeyed: the image is taken as opaque.
+// their own colour without blending into the key. Unkeyed: every pixel must be opaque (false
+// otherwise, so that a gap in a background cannot slip through as black).
 bool WritePng(const std::string& file, cairo_surface_t* surface, bool keyed);
 
 }  // namespace assetgen

@@ -4,7 +4,8 @@
 //   assetgen generate <manifest> <tree>     (re)make the whole tree
 //   assetgen verify <manifest> <tree>       decode every entry and compare it with the manifest
 //   assetgen sheet <tree> <out.png>         draw every image set into one contact sheet
-//   assetgen mockup <tree> <out.png> <TERRAIN>  a play screen put together from the pictures
+//   assetgen mockup <tree> <out.png> <TERRAIN|DIALOGS>  a play screen or two dialogs put
+//                                           together from the pictures
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 #include <png.h>
@@ -28,6 +29,7 @@ using namespace assetgen;
 namespace assetgen {
 int ContactSheet(const std::string& tree, const std::string& out);
 int PlayMockup(const std::string& tree, const std::string& out, const std::string& terrain);
+int DialogMockup(const std::string& tree, const std::string& out);
 
 std::map<std::string, ImageRecipeInfo>& ImageRecipes()
 {
@@ -241,7 +243,13 @@ bool MakeEntry(const Entry& e, const fs::path& tree, std::string& error)
         error = "sound recipe failed for " + e.path;
         return false;
     }
-    for (float& s : pcm.samples) s = std::clamp(s, -1.0f, 1.0f);
+    for (float& s : pcm.samples) {
+        if (!std::isfinite(s)) {
+            error = "sound recipe gave a non-finite sample for " + e.path;
+            return false;
+        }
+        s = std::clamp(s, -1.0f, 1.0f);
+    }
     double quality = e.kind == "music" ? 0.2 : 0.3;
     if (!WriteOgg(pcm, e.path, folder / (e.Name() + ".OGG"), quality)) {
         error = "cannot encode " + e.path;
@@ -363,11 +371,12 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "generate") == 0) return Generate(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "verify") == 0) return Verify(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "sheet") == 0) return ContactSheet(argv[2], argv[3]);
-    if (argc == 5 && std::strcmp(argv[1], "mockup") == 0) return PlayMockup(argv[2], argv[3], argv[4]);
+    if (argc == 5 && std::strcmp(argv[1], "mockup") == 0)
+        return std::strcmp(argv[4], "DIALOGS") == 0 ? DialogMockup(argv[2], argv[3]) : PlayMockup(argv[2], argv[3], argv[4]);
     std::fprintf(stderr,
                  "usage: assetgen generate <manifest> <tree>\n"
                  "       assetgen verify <manifest> <tree>\n"
                  "       assetgen sheet <tree> <out.png>\n"
-                 "       assetgen mockup <tree> <out.png> <GRASS|DIRT|SNOW|WHEAT|SAND|BLACKTOP>\n");
+                 "       assetgen mockup <tree> <out.png> <GRASS|DIRT|SNOW|WHEAT|SAND|BLACKTOP|DIALOGS>\n");
     return 2;
 }

@@ -23,24 +23,28 @@ struct Style {
     double swing;           // 0 straight
     int drums;              // 0 none, 1 light, 2 full
     const char* lead;       // voice of the melody
+    bool loops;             // played looped (tails wrap to the start) or once (the end fades)
 };
 
 const Style kStyles[] = {
-    {"title", 100, 60, false, 16, {1, 6, 4, 5, 1, 6, 2, 5}, 8, 0.0, 1, "bell"},
-    {"play1", 112, 67, false, 20, {1, 5, 6, 4}, 4, 0.1, 2, "pluck"},
-    {"play2", 96, 65, false, 16, {2, 5, 1, 6, 2, 5, 1, 1}, 8, 0.15, 1, "bell"},
-    {"play3", 120, 62, false, 24, {1, 4, 1, 5, 6, 4, 5, 5}, 8, 0.0, 2, "pluck"},
-    {"play4", 104, 57, true, 18, {1, 6, 3, 7, 1, 4, 5, 5}, 8, 0.1, 2, "bell"},
-    {"bonus", 132, 64, false, 24, {1, 4, 5, 4}, 4, 0.0, 2, "square"},
+    // the title theme is replayed every 36 s, so it ends before that
+    {"title", 100, 60, false, 14, {1, 6, 4, 5, 1, 6, 2, 1}, 8, 0.0, 1, "bell", false},
+    {"play1", 112, 67, false, 20, {1, 5, 6, 4}, 4, 0.1, 2, "pluck", true},
+    {"play2", 96, 65, false, 16, {2, 5, 1, 6, 2, 5, 1, 1}, 8, 0.15, 1, "bell", true},
+    {"play3", 120, 62, false, 24, {1, 4, 1, 5, 6, 4, 5, 5}, 8, 0.0, 2, "pluck", true},
+    {"play4", 104, 57, true, 18, {1, 6, 3, 7, 1, 4, 5, 5}, 8, 0.1, 2, "bell", true},
+    {"bonus", 132, 64, false, 24, {1, 4, 5, 4}, 4, 0.0, 2, "square", true},
 };
 
 struct Track {
     std::vector<float> left, right;
     size_t n;
-    explicit Track(size_t frames) : left(frames, 0), right(frames, 0), n(frames) {}
-    // adds a sample; past the end it wraps to the start, which makes the loop seamless
+    bool loops;
+    Track(size_t frames, bool loop) : left(frames, 0), right(frames, 0), n(frames), loops(loop) {}
+    // adds a sample; past the end it wraps to the start (a seamless loop) or is dropped
     void Add(size_t i, double v, double pan)
     {
+        if (i >= n && !loops) return;
         i %= n;
         left[i] += static_cast<float>(v * (1 - pan) * 0.5 * 2);
         right[i] += static_cast<float>(v * (1 + pan) * 0.5 * 2);
@@ -101,19 +105,11 @@ bool Song(const Entry& e, Pcm& pcm)
     if (!st) return false;
     double beat = 60.0 / st->bpm, bar = beat * 4;
     size_t frames = static_cast<size_t>(std::llround(st->bars * bar * kRate));
-    Track tr(frames);
-    Rng rng(e.path);
+    Track tr(frames, st->loops);
     Noise noise(Fnv1a(e.path) | 1);
-    // the melody: a phrase of two bars per chord pair, repeated with variation (A A' B A)
-    std::vector<int> phrase;  // scale degrees relative to the chord root, 8 eighths per bar
-    for (int i = 0; i < 16; ++i) {
-        static const int tones[] = {1, 3, 5, 8, 5, 3, 2, 4, 6};
-        phrase.push_back(tones[rng.Int(0, 8)]);
-    }
     for (int b = 0; b < st->bars; ++b) {
         int degree = st->progression[b % st->chords];
         double t0 = b * bar;
-        int section = (b / 4) % 4;  // A A' B A
         // pads: the triad, held for the bar
         for (int k = 0; k < 3; ++k)
             Note(tr, t0, bar * 0.95, Hz(ScaleNote(st->root, st->minor, degree + 2 * k)), "pad", 0.07, k - 1.0);
@@ -121,15 +117,31 @@ bool Song(const Entry& e, Pcm& pcm)
         Note(tr, t0, beat * 1.5, Hz(ScaleNote(st->root - 24, st->minor, degree)), "bass", 0.32, 0);
         Note(tr, t0 + 2 * beat, beat * 1.2, Hz(ScaleNote(st->root - 24, st->minor, degree)), "bass", 0.28, 0);
         Note(tr, t0 + 3.5 * beat, beat * 0.4, Hz(ScaleNote(st->root - 24, st->minor, degree + 4)), "bass", 0.2, 0);
-        // melody, with rests so it breathes; the B section sits higher
+        // melody: a walk over the chord's tones on the beats with passing steps between;
+        // sections go A A' B A, and a section's bar repeats its melody wherever its chord does
+        int section = (b / 4) % 4, kind = section == 2 ? 1 : 0;
+        int barInPhrase = b % 4;
+        Rng walk(std::string(st->name) + char('A' + kind) + char('0' + barInPhrase) + char('0' + degree) +
+                 (section == 1 && barInPhrase == 3 ? "v" : ""));
+        int cur = kind ? 8 : 5;
         for (int i = 0; i < 8; ++i) {
-            int idx = (b % 2) * 8 + i;
-            bool rest = (i == 7) || (section == 1 && i == 3) || ((idx * 7 + b) % 5 == 0 && i % 2 == 1);
+            bool rest = (i == 7 && barInPhrase % 2 == 1) || (walk.Int(0, 9) == 0 && i % 2 == 1);
             if (rest) continue;
-            int d = degree + phrase[static_cast<size_t>(idx)] - 1 + (section == 2 ? 2 : 0);
+            if (i % 2 == 0) {  // on the beat: the chord tone nearest to a small step away
+                int target = cur + walk.Int(-2, 2), best = cur, bestDist = 99;
+                for (int d = 3; d <= 13; ++d) {
+                    int rel = ((d - degree) % 7 + 7) % 7;
+                    if (rel != 0 && rel != 2 && rel != 4) continue;
+                    if (std::abs(d - target) < bestDist) bestDist = std::abs(d - target), best = d;
+                }
+                cur = best;
+            } else {  // between the beats: a passing step
+                cur = std::clamp(cur + (walk.Int(0, 1) ? 1 : -1), 3, 13);
+            }
             double swing = (i % 2) ? st->swing * beat * 0.5 : 0;
-            double len = (i % 2 == 0 && (idx % 3 == 0)) ? beat : beat * 0.5;
-            Note(tr, t0 + i * beat * 0.5 + swing, len, Hz(ScaleNote(st->root + 12, st->minor, d)), st->lead, 0.17, 0.25);
+            double len = (i % 2 == 0 && walk.Int(0, 2) == 0) ? beat : beat * 0.5;
+            Note(tr, t0 + i * beat * 0.5 + swing, len, Hz(ScaleNote(st->root, st->minor, cur)), st->lead,
+                 0.17, 0.25);
         }
         // drums
         if (st->drums > 0) {
@@ -147,9 +159,11 @@ bool Song(const Entry& e, Pcm& pcm)
     pcm.rate = kRate;
     pcm.channels = 2;
     pcm.samples.resize(frames * 2);
+    size_t fade = st->loops ? 0 : static_cast<size_t>(2 * beat * kRate);
     for (size_t i = 0; i < frames; ++i) {
-        pcm.samples[2 * i] = static_cast<float>(std::tanh(tr.left[i] / peak * 1.2) * 0.75);
-        pcm.samples[2 * i + 1] = static_cast<float>(std::tanh(tr.right[i] / peak * 1.2) * 0.75);
+        double g = i + fade >= frames ? static_cast<double>(frames - i) / (fade + 1) : 1.0;
+        pcm.samples[2 * i] = static_cast<float>(std::tanh(tr.left[i] / peak * 1.2) * 0.75 * g);
+        pcm.samples[2 * i + 1] = static_cast<float>(std::tanh(tr.right[i] / peak * 1.2) * 0.75 * g);
     }
     return true;
 }

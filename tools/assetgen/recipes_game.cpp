@@ -480,7 +480,7 @@ void Covers(cairo_t* cr, const Entry&, int frame, int w, int h)
     Text(cr, "SCORE", 330, 581 - top, 14, Font::Text, pal::cream, {0, 0, 0}, 0, 0, 1);
     Text(cr, "LEVEL", 508, 581 - top, 14, Font::Text, pal::cream, {0, 0, 0}, 0, 0, 1);
 }
-RegisterImage covers("covers", Covers, false);
+RegisterImage covers("covers", Covers);
 
 struct Terrain {
     Rgb base, light, dark;
@@ -680,10 +680,10 @@ void CarBody(cairo_t* cr, double w, double h, Rgb colour, bool bonus, int style)
     }
 }
 
-void Grid(cairo_t* cr, double x, double y, int cols, int rows)
+void Grid(cairo_t* cr, double x, double y, int cols, int rows, Rgb colour)
 {
     cairo_rectangle(cr, x - 2, y - 2, cols * kCell + 4, rows * kCell + 4);
-    SetColor(cr, Hex(0x3A2A1E));
+    SetColor(cr, Darker(colour, 0.55));
     cairo_fill(cr);
     cairo_rectangle(cr, x, y, cols * kCell, rows * kCell);
     SetColor(cr, Hex(0xC8A878));
@@ -848,10 +848,22 @@ void Train(cairo_t* cr, const Entry& e, int frame, int w, int h)
     cairo_restore(cr);
     if (!isCar) return;
     // the grid at its fixed place in the car image, drawn unturned
+    Rgb colour = part == "bonus" ? Hex(0x233D4D) : CarColour(frame);
     if (dir == "N")
-        Grid(cr, 12, 44, cols, rows);
+        Grid(cr, 12, 44, cols, rows, colour);
     else
-        Grid(cr, dir == "E" ? 36 : 44, 12, rows, cols);
+        Grid(cr, dir == "E" ? 36 : 44, 12, rows, cols, colour);
+    // the car's colour on corner brackets over the grid's edge, so it reads at a glance
+    double gx = dir == "N" ? 12 : dir == "E" ? 36 : 44, gy = dir == "N" ? 44 : 12;
+    double gw = (dir == "N" ? cols : rows) * kCell, gh = (dir == "N" ? rows : cols) * kCell;
+    SetColor(cr, Lighter(colour, 0.1));
+    for (int cx = 0; cx < 2; ++cx)
+        for (int cy = 0; cy < 2; ++cy) {
+            double x = gx - 4 + cx * (gw + 8), y = gy - 4 + cy * (gh + 8), sx = cx ? -1 : 1, sy = cy ? -1 : 1;
+            cairo_rectangle(cr, std::min(x, x + sx * 22), std::min(y, y + sy * 4), 22, 4);
+            cairo_rectangle(cr, std::min(x, x + sx * 4), std::min(y, y + sy * 22), 4, 22);
+        }
+    cairo_fill(cr);
 }
 RegisterImage train("train", Train);
 

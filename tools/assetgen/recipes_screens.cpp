@@ -337,8 +337,8 @@ void BgCreate(cairo_t* cr, const Entry& e, int, int w, int h)
         cairo_fill(cr);
     };
     if (e.Num("mode") == 1) {
-        well(400, 296, 340, 340);
-        RoundRect(cr, 250, 106, 340, 36, 8);
+        well(400, 296, 320, 312);
+        RoundRect(cr, 250, 104, 340, 34, 8);
         SetColor(cr, Hex(0x1B3F4E), 0.8);
         cairo_fill(cr);
         Text(cr, "Pictures of your own:", 505, 124, 15, Font::Text, pal::cream, {0, 0, 0}, 0, 0, 1);
@@ -353,7 +353,7 @@ void BgCreate(cairo_t* cr, const Entry& e, int, int w, int h)
         SetColor(cr, Hex(0x1B3F4E), 0.8);
         cairo_fill(cr);
         Text(cr, "1. Pick a car size", 140, 100 + 4, 14, Font::Text, pal::cream);
-        well(478, 280, 340, 340);
+        well(478, 280, 320, 312);
         Text(cr, "2. Move the picture with the arrows", 478, 90, 14, Font::Text, pal::cream);
         Text(cr, "3. Press OK to keep it", 478, 545, 14, Font::Text, pal::cream);
     }
@@ -363,8 +363,8 @@ RegisterImage bgCreate("bg_create", BgCreate, false);
 // An empty car of each size with room for its picture in the middle.
 void CreateCar(cairo_t* cr, const Entry&, int, int w, int h)
 {
-    Panel(cr, 0, 0, w, h, 14, Hex(0xD8604A), Hex(0xA83A24), Hex(0x5A1A0C), 3);
-    cairo_rectangle(cr, 18, 18, w - 36, h - 36);
+    Panel(cr, 0, 0, w, h, 12, Hex(0xD8604A), Hex(0xA83A24), Hex(0x5A1A0C), 3);
+    cairo_rectangle(cr, 10, 10, w - 20, h - 20);
     SetColor(cr, Hex(0x3A2A1E));
     cairo_fill(cr);
 }

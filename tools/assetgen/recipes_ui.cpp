@@ -151,7 +151,7 @@ void CheckBox(cairo_t* cr, const Entry&, int frame, int w, int h)
     Panel(cr, 0, 0, w, h, 5, pal::cream, pal::sand, Hex(0x6B3F1D), 2);
     if (frame == 2) {
         SetColor(cr, Hex(0x2F8A3A));
-        cairo_set_line_width(cr, 3.6);
+        cairo_set_line_width(cr, 3.0);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_move_to(cr, w * 0.22, h * 0.52);

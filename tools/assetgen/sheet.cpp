@@ -143,6 +143,47 @@ void Put(cairo_t* cr, const fs::path& tree, const std::string& folder, int frame
 
 }  // namespace
 
+// The options dialog and a Yes/No message box over the title, controls where the game puts them.
+int DialogMockup(const std::string& treeDir, const std::string& out)
+{
+    fs::path tree(treeDir);
+    cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1600, 600);
+    cairo_t* cr = cairo_create(sheet);
+    for (int i = 0; i < 2; ++i) {
+        cairo_surface_t* bg = cairo_image_surface_create_from_png((tree / "TITLE/SCREENS/TITLE.PNG").string().c_str());
+        cairo_set_source_surface(cr, bg, i * 800, 0);
+        cairo_paint(cr);
+        cairo_surface_destroy(bg);
+    }
+    cairo_rectangle(cr, 0, 0, 1600, 600);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.6);
+    cairo_fill(cr);
+    // options: 374 x 540 centred at (400, 300)
+    double l = 400 - 187, t = 300 - 270;
+    Put(cr, tree, "GAME/IMAGES/MESSAGEBOXES", 4, 400, 300, "-IL");
+    const double ys[] = {108, 126, 162, 180, 216, 234, 270};
+    for (int i = 0; i < 7; ++i) Put(cr, tree, "GAME/IMAGES/CHECKBOXES", i % 3 ? 1 : 2, l + 77, t + ys[i]);
+    Put(cr, tree, "GAME/IMAGES/BUTTONS/CLEARHIGHSCORES", 1, l + 188, t + 309);
+    for (double y : {376.0, 444.0}) {
+        Put(cr, tree, "GAME/IMAGES/SLIDERKNOB", 2, l + 187, t + y);
+        Put(cr, tree, "GAME/IMAGES/SLIDERKNOB", 1, l + 240, t + y);
+    }
+    Put(cr, tree, "GAME/IMAGES/BUTTONS/OK", 1, l + 187 - 69, t + 540 - 36);
+    Put(cr, tree, "GAME/IMAGES/BUTTONS/CANCEL", 4, l + 187 + 69, t + 540 - 36);
+    // a Yes/No message box with its header
+    l = 1200 - 225, t = 300 - 130;
+    Put(cr, tree, "GAME/IMAGES/MESSAGEBOXES", 1, 1200, 300, "-IL");
+    Put(cr, tree, "GAME/IMAGES/MESSAGEBOXHEADERS/QUITCONFIRMATION", 1, 1200, t + 40);
+    Text(cr, "EXIT TO WINDOWS, ARE YOU SURE?", 1201, 301, 16, Font::Text, {0, 0, 0});
+    Text(cr, "EXIT TO WINDOWS, ARE YOU SURE?", 1200, 300, 16, Font::Text, pal::white);
+    Put(cr, tree, "GAME/IMAGES/BUTTONS/YES", 1, 1200 - 69, t + 260 - 36);
+    Put(cr, tree, "GAME/IMAGES/BUTTONS/NO", 1, 1200 + 69, t + 260 - 36);
+    cairo_destroy(cr);
+    bool ok = cairo_surface_write_to_png(sheet, out.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(sheet);
+    return ok ? 0 : 1;
+}
+
 // A mock-up of the play screen from the tree's pictures, placed the way the game places them,
 // to judge the look of the whole: two northbound trains on grass, pieces on the belt.
 int PlayMockup(const std::string& treeDir, const std::string& out, const std::string& terrain)
