@@ -12,7 +12,13 @@
 
 CProgramObjects::CProgramObjects() { ResetProgramGlobals(); }
 
-CProgramObjects::~CProgramObjects() { main.Exit(); }
+CProgramObjects::~CProgramObjects()
+{
+    main.Exit();
+    // A program that ended before its window still ends its application while the objects
+    // the application tears down are alive.
+    app.Term();
+}
 
 ProgramOptions ParseCommandLine(const char* commandLine)
 {
