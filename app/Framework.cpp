@@ -20,7 +20,7 @@ bool CFramework::IsValid() const
     // page must have their surfaces.
     const bool pagesValid = m_pDisplayPages && m_pDisplayPages->IsValid() && m_pDisplayPages->Primary()->IsValid() &&
                             m_pDisplayPages->BackPage()->IsValid();
-    return pagesValid && m_pSpriteMgr && m_pEffectsList && m_pImageSetMgr && m_pLogicRegistry;
+    return pagesValid && m_pSpriteMgr && m_pEffectsList && m_pImageSetMgr && m_pLogicRegistry && m_pTileMap;
 }
 
 void CFramework::SetWindowedFlag(bool windowed)
@@ -47,7 +47,7 @@ int CFramework::Init(HWND window, int width, int height, int depth, std::uint32_
     m_pImageSetMgr = std::make_unique<CImageSetMgr>(this);
     m_pLogicRegistry = std::make_unique<CLogicRegistry>(this);
     m_pPaletteMgr = std::make_unique<CPaletteMgr>(this);
-    // Slot: the tile map is created here once it is part of the framework.
+    m_pTileMap = std::make_unique<CTileMap>(this);
     m_pSoundSetMgr = std::make_unique<CSoundSetMgr>(this);
     m_pAniMgr = std::make_unique<CAniMgr>(this);
     m_pDDrawMgr = std::make_unique<DirectDrawMgr>();
@@ -57,6 +57,7 @@ int CFramework::Init(HWND window, int width, int height, int depth, std::uint32_
     m_pSpriteSounds = std::make_unique<CSoundSetSounds>(*m_pSoundSetMgr);
 
     m_pEffectsList->SetImageSets(m_pImageSetMgr.get());
+    m_pTileMap->SetSprites(m_pSpriteMgr.get());
     m_pImageSetMgr->SetDisplay(m_pDDrawMgr.get());
     m_pImageSetMgr->SetLoadFlags(flags);
     m_pImageSetMgr->SetProgressCallback([this] {
@@ -69,6 +70,7 @@ int CFramework::Init(HWND window, int width, int height, int depth, std::uint32_
     services.imageSets = m_pImageSetMgr.get();
     services.animations = m_pAniMgr.get();
     services.sounds = m_pSpriteSounds.get();
+    services.worldView = m_pTileMap.get();
     services.aniEventsOnce = (flags & FWF_ANIEVENTSONCE) != 0;
     m_pSpriteMgr->SetServices(services);
     m_pAniMgr->SetSounds(m_pSpriteSounds.get());
@@ -85,7 +87,10 @@ int CFramework::Init(HWND window, int width, int height, int depth, std::uint32_
         return Fail(kFrameworkErrorPaletteMgr);
     if (!m_pAniMgr->Init())
         return Fail(kFrameworkErrorAniMgr);
-    // Slot: the tile map's Init(width, height) (1007) and flag 0x20 go here.
+    if (!m_pTileMap->InitEmpty(width, height))
+        return Fail(kFrameworkErrorTileMap);
+    if (flags & FWF_TILEMAPFLAG)
+        m_pTileMap->m_nFlags |= 0x4;
     if (!m_pDisplayPages->Create(width, height, IsWindowed() ? 0 : depth, flags))
         return Fail(kFrameworkErrorDisplayPages);
 
@@ -108,7 +113,7 @@ void CFramework::Shutdown()
 {
     DirectDrawMgr::SetRestoreHandler(nullptr);
     SetSoundTimeStampSource(nullptr);
-    // Slot: the tile map goes first once it is part of the framework.
+    m_pTileMap.reset();
     m_pSoundSetMgr.reset();
     m_pSoundMgr.reset();
     m_pDisplayPages.reset();

@@ -3,9 +3,6 @@
 // initialises them in a fixed order for a window, size, depth and flags word, keeps the first
 // failure as a number, and switches the display between a window and full screen. Every
 // drawing path asks IsValid first.
-//
-// The tile map is not part of the framework yet: it has a marked slot below, and until it
-// exists the root is valid without it.
 #include <cstdint>
 #include <memory>
 
@@ -20,6 +17,7 @@
 #include "sprites/SpriteMgr.h"
 #include "sprites/SoundSetSounds.h"
 #include "sprites/Sprite.h"
+#include "sprites/TileMap.h"
 
 // The flags word of Init.
 constexpr std::uint32_t FWF_NOTHIRDPAGE = 0x1;
@@ -60,7 +58,7 @@ public:
     CFramework& operator=(const CFramework&) = delete;
 
     // The pages exist and are valid, and so do the sprite manager, effects list, image-set
-    // manager and Logic registry.
+    // manager, Logic registry and tile map.
     virtual bool IsValid() const;
     // 1, or 0 with the failure's code kept (when none was kept yet) and the root left busy.
     virtual int Init(HWND window, int width, int height, int depth, std::uint32_t flags);
@@ -87,7 +85,7 @@ public:
     std::unique_ptr<CPaletteMgr> m_pPaletteMgr;
     std::unique_ptr<DirectDrawMgr> m_pDDrawMgr;
     std::unique_ptr<CSoundMgr> m_pSoundMgr;  // none: the program runs silent
-    // Slot: the tile map (code 1007, flag 0x20) joins here when it is part of the framework.
+    std::unique_ptr<CTileMap> m_pTileMap;
     std::unique_ptr<CSoundSetMgr> m_pSoundSetMgr;
     std::unique_ptr<CAniMgr> m_pAniMgr;
     CWindowModeSwitch m_WindowModeSwitch;

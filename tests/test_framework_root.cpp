@@ -45,11 +45,12 @@ TEST_F(FrameworkRoot, InvalidUntilInitAndAfterShutdown)
 
 TEST_F(FrameworkRoot, ManagersKnowTheirRootAndEachOther)
 {
-    ASSERT_EQ(root.Init(window, 800, 600, 16, FWF_WINDOWED | FWF_ANIEVENTSONCE), 1);
+    ASSERT_EQ(root.Init(window, 800, 600, 16, FWF_WINDOWED | FWF_ANIEVENTSONCE | FWF_TILEMAPFLAG), 1);
     for (const CFrameworkObject* manager :
          std::initializer_list<const CFrameworkObject*>{root.m_pSpriteMgr.get(), root.m_pEffectsList.get(),
                                                         root.m_pImageSetMgr.get(), root.m_pLogicRegistry.get(),
-                                                        root.m_pSoundSetMgr.get(), root.m_pAniMgr.get()})
+                                                        root.m_pSoundSetMgr.get(), root.m_pAniMgr.get(),
+                                                        root.m_pTileMap.get()})
         EXPECT_EQ(manager->m_pFramework, &root);
     const CSpriteMgr::Services& services = root.m_pSpriteMgr->GetServices();
     EXPECT_EQ(services.logics, root.m_pLogicRegistry.get());
@@ -57,6 +58,10 @@ TEST_F(FrameworkRoot, ManagersKnowTheirRootAndEachOther)
     EXPECT_EQ(services.animations, root.m_pAniMgr.get());
     EXPECT_NE(services.sounds, nullptr);
     EXPECT_TRUE(services.aniEventsOnce);
+    EXPECT_EQ(services.worldView, root.m_pTileMap.get());
+    EXPECT_TRUE(root.m_pTileMap->IsValid()) << "an empty map over the whole display";
+    EXPECT_EQ(root.m_pTileMap->ViewRect().right, 799);
+    EXPECT_EQ(root.m_pTileMap->m_nFlags & 0x4, 0x4);
     EXPECT_EQ(root.GetDisplayPages(), root.m_pDisplayPages.get());
     EXPECT_TRUE(root.m_pSoundSetMgr->IsValid()) << "bound to a sound system or in no-sound mode";
 }
