@@ -255,11 +255,7 @@ int CGameApp::Update()
     FrameStep();
     AdvanceGameClock();
     SampleMousePosition();
-    {
-        CStateMgr::ScreenCall call(m_States);
-        if (CStateBase* screen = m_States.Current())
-            screen->Frame();
-    }
+    ForwardToScreen([](CStateBase& screen) { return screen.Frame(); });
     if (m_Root.m_pSoundSetMgr && m_Root.m_pSoundSetMgr->GetSoundSystem())
         m_Root.m_pSoundSetMgr->GetSoundSystem()->UpdateEffects();
     return 1;
@@ -277,45 +273,58 @@ bool CGameApp::OnPaint()
         return false;
     if (!FrameworkReadyToDraw(&m_Root) || !m_Root.IsWindowed())
         return true;
-    {
-        CStateMgr::ScreenCall call(m_States);
-        CStateBase* screen = m_States.Current();
-        if (screen && screen->OnPaint())
-            return true;
-    }
+    if (ForwardToScreen([](CStateBase& screen) { return screen.OnPaint(); }))
+        return true;
     m_Root.m_pSpriteMgr->DrawAll(m_Root.m_pDisplayPages->BackPage()->Surface());
     m_Root.m_pDisplayPages->Present();
     RestoreBackPage(m_Root);
     return true;
 }
 
-#define FORWARD_TO_SCREEN(call_expression)                 \
-    CStateMgr::ScreenCall call(m_States);                  \
-    CStateBase* screen = m_States.Current();               \
-    return screen && screen->call_expression
-
-bool CGameApp::OnMouseMove(WPARAM k, int x, int y) { FORWARD_TO_SCREEN(OnMouseMove(k, x, y)); }
-bool CGameApp::OnLButtonDown(WPARAM k, int x, int y) { FORWARD_TO_SCREEN(OnLButtonDown(k, x, y)); }
-bool CGameApp::OnRButtonDown(WPARAM k, int x, int y) { FORWARD_TO_SCREEN(OnRButtonDown(k, x, y)); }
-bool CGameApp::OnLButtonUp(WPARAM k, int x, int y) { FORWARD_TO_SCREEN(OnLButtonUp(k, x, y)); }
-bool CGameApp::OnRButtonUp(WPARAM k, int x, int y) { FORWARD_TO_SCREEN(OnRButtonUp(k, x, y)); }
-bool CGameApp::OnChar(WPARAM c, LPARAM l) { FORWARD_TO_SCREEN(OnChar(c, l)); }
-
-#undef FORWARD_TO_SCREEN
-
-bool CGameApp::OnKeyDown(WPARAM key, LPARAM lParam)
+template <class Handler>
+bool CGameApp::ForwardToScreen(Handler handler)
 {
     CStateMgr::ScreenCall call(m_States);
     CStateBase* screen = m_States.Current();
-    if (!screen)
+    return screen && handler(*screen);
+}
+
+bool CGameApp::OnMouseMove(WPARAM k, int x, int y)
+{
+    return ForwardToScreen([&](CStateBase& screen) { return screen.OnMouseMove(k, x, y); });
+}
+bool CGameApp::OnLButtonDown(WPARAM k, int x, int y)
+{
+    return ForwardToScreen([&](CStateBase& screen) { return screen.OnLButtonDown(k, x, y); });
+}
+bool CGameApp::OnRButtonDown(WPARAM k, int x, int y)
+{
+    return ForwardToScreen([&](CStateBase& screen) { return screen.OnRButtonDown(k, x, y); });
+}
+bool CGameApp::OnLButtonUp(WPARAM k, int x, int y)
+{
+    return ForwardToScreen([&](CStateBase& screen) { return screen.OnLButtonUp(k, x, y); });
+}
+bool CGameApp::OnRButtonUp(WPARAM k, int x, int y)
+{
+    return ForwardToScreen([&](CStateBase& screen) { return screen.OnRButtonUp(k, x, y); });
+}
+bool CGameApp::OnChar(WPARAM c, LPARAM l)
+{
+    return ForwardToScreen([&](CStateBase& screen) { return screen.OnChar(c, l); });
+}
+
+bool CGameApp::OnKeyDown(WPARAM key, LPARAM lParam)
+{
+    return ForwardToScreen([&](CStateBase& screen) {
+        if (screen.OnKeyDown(key, lParam))
+            return true;
+        if (key == static_cast<WPARAM>(VK_PAUSE) && g_bCheatMode) {
+            g_bFrameFreeze = !g_bFrameFreeze;
+            return true;
+        }
         return false;
-    if (screen->OnKeyDown(key, lParam))
-        return true;
-    if (key == static_cast<WPARAM>(VK_PAUSE) && g_bCheatMode) {
-        g_bFrameFreeze = !g_bFrameFreeze;
-        return true;
-    }
-    return false;
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -445,12 +454,8 @@ void CGameApp::NewGame()
 
 bool CGameApp::OnCommand(int notifyCode, int id, LPARAM lParam)
 {
-    {
-        CStateMgr::ScreenCall call(m_States);
-        CStateBase* screen = m_States.Current();
-        if (screen && screen->OnCommand(notifyCode, id, lParam))
-            return true;
-    }
+    if (ForwardToScreen([&](CStateBase& screen) { return screen.OnCommand(notifyCode, id, lParam); }))
+        return true;
     const int value = static_cast<int>(lParam);
     switch (id) {
     case CMD_GOTOTITLE:

@@ -83,6 +83,9 @@ private:
     void ShowBox(int boxId, const char* text, bool yesNo);
     void ShowStringBox(int stringId);
     void OnMessageBoxClosed(int boxId);
+    // The current screen's handler, marked as screen code running; false without a screen.
+    template <class Handler>
+    bool ForwardToScreen(Handler handler);
 
     CLogFile& m_Log;
     CFramework& m_Root;

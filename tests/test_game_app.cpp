@@ -14,8 +14,10 @@
 #include "app/Framework.h"
 #include "app/GameApp.h"
 #include "app/StateMgr.h"
+#include "libs/DSndMgr/SoundSet.h"
 #include "platform/ini.h"
 #include "platform/msgbox.h"
+#include "platform/present.h"
 #include "platform/resources.h"
 #include "platform/window.h"
 #include "rez/GameArchive.h"
@@ -391,6 +393,36 @@ TEST_F(GameApp, RestoreHandlerTriesAgainAfterAFailure)
     EXPECT_EQ(DirectDrawMgr::OnSurfacesLost(), 1) << "the display comes back after a failed restore";
     harness.RunFrames(1);
     EXPECT_EQ(screens.calls.back(), "TITLE redraw 0") << "the restore posts a redraw";
+}
+
+TEST_F(GameApp, PaintingRedrawsOnlyInAWindow)
+{
+    ASSERT_TRUE(Start());
+    int presents = platform::PresentCount();
+    EXPECT_TRUE(App().OnPaint());
+    EXPECT_EQ(platform::PresentCount(), presents) << "full screen presents every frame anyway";
+    Send(CMD_CHANGESTATE, GS_TITLE);
+    Send(CMD_TOGGLESCREEN);
+    ASSERT_TRUE(Root().IsWindowed());
+    presents = platform::PresentCount();
+    EXPECT_TRUE(App().OnPaint());
+    EXPECT_EQ(platform::PresentCount(), presents + 1);
+}
+
+TEST_F(GameApp, VolumesAreClamped)
+{
+    ASSERT_TRUE(Start());
+    App().SetVolumes(150, -5);
+    EXPECT_EQ(g_nEffectsVolume, 100);
+    EXPECT_EQ(App().m_Settings.m_nMusicVolume, 0);
+    App().SetVolumes(40, 60);
+    EXPECT_EQ(g_nEffectsVolume, 40);
+    EXPECT_EQ(App().m_Settings.m_nMusicVolume, 60);
+    harness.CloseWindow();
+    ASSERT_TRUE(harness.RunUntilEnd());
+    EXPECT_EQ(IniInt(IniPath(), "Audio", "EffectsVolume"), 40);
+    EXPECT_EQ(IniInt(IniPath(), "Audio", "MusicVolume"), 60);
+    g_nEffectsVolume = 100;
 }
 
 // A screen that logs when it is deleted, as a screen with a worker thread would.
