@@ -32,10 +32,11 @@ TEST(Program, EveryFramePresentsThePicture)
     ProgramHarness harness;
     ASSERT_TRUE(harness.Start());
     const int before = platform::PresentCount();
-    ASSERT_EQ(harness.RunFrames(2), 2);
-    EXPECT_EQ(platform::PresentCount(), before + 2);
     std::vector<std::uint8_t> rgb;
     int width = 0, height = 0;
+    EXPECT_FALSE(harness.ReadFrame(rgb, width, height)) << "nothing presented yet";
+    ASSERT_EQ(harness.RunFrames(2), 2);
+    EXPECT_EQ(platform::PresentCount(), before + 2);
     ASSERT_TRUE(harness.ReadFrame(rgb, width, height));
     EXPECT_EQ(width, 800);
     EXPECT_EQ(height, 600);

@@ -11,6 +11,7 @@
 
 #include "platform/bytes.h"
 #include "platform/inflate.h"
+#include "rez/RezWriter.h"
 #include "sprites/TileMap.h"
 #include "support/sprite_world.h"
 
@@ -323,6 +324,21 @@ TEST_F(TileMapTest, LoadsFromAFile)
     CTileMap missing;
     EXPECT_FALSE(missing.InitAndLoadFromFile(view, "/nonexistent/brakkel.map"));
     EXPECT_TRUE(IsNoRect(missing.m_rcView));
+}
+
+TEST_F(TileMapTest, LoadsFromAnArchiveEntry)
+{
+    CRezWriter writer;
+    ASSERT_TRUE(writer.AddEntry("MAPS", "LEVEL1", MakeRezType("MAP"), BuildMap(SampleSpec())));
+    std::vector<std::uint8_t> image;
+    ASSERT_TRUE(writer.Write(image));
+    CRezArchive archive;
+    ASSERT_TRUE(archive.Open(image.data(), image.size()));
+    CRezEntry* entry = archive.FindEntry("MAPS\\LEVEL1", MakeRezType("MAP"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(map.InitAndLoadFromRez(view, entry));
+    ExpectSampleLoaded();
+    EXPECT_FALSE(map.InitAndLoadFromRez(view, nullptr));
 }
 
 TEST_F(TileMapTest, CompressedBodyLargerThanItsContentLoads)

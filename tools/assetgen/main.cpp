@@ -3,7 +3,7 @@
 //
 //   assetgen generate <manifest> <tree>     (re)make the whole tree
 //   assetgen verify <manifest> <tree>       decode every entry and compare it with the manifest
-//   assetgen sheet <tree> <out.png>         draw every image set into one contact sheet
+//   assetgen sheet <tree|archive> <out.png> draw every image set into one contact sheet
 //   assetgen mockup <tree> <out.png> <TERRAIN|DIALOGS>  a play screen or two dialogs put
 //                                           together from the pictures
 #include <vorbis/vorbisenc.h>
@@ -376,7 +376,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr,
                  "usage: assetgen generate <manifest> <tree>\n"
                  "       assetgen verify <manifest> <tree>\n"
-                 "       assetgen sheet <tree> <out.png>\n"
+                 "       assetgen sheet <tree|archive.rez> <out.png>\n"
                  "       assetgen mockup <tree> <out.png> <GRASS|DIRT|SNOW|WHEAT|SAND|BLACKTOP|DIALOGS>\n");
     return 2;
 }
