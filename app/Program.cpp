@@ -12,6 +12,14 @@
 
 CProgramObjects::CProgramObjects() { ResetProgramGlobals(); }
 
+CProgramObjects::~CProgramObjects()
+{
+    main.Exit();
+    // A program that ended before its window still ends its application while the objects
+    // the application tears down are alive.
+    app.Term();
+}
+
 ProgramOptions ParseCommandLine(const char* commandLine)
 {
     ProgramOptions options;

@@ -4,17 +4,29 @@
 #include <string>
 
 #include "app/AppMain.h"
-#include "app/StandInGameApp.h"
+#include "app/Framework.h"
+#include "app/GameApp.h"
+#include "app/StateMgr.h"
 #include "platform/logfile.h"
+#include "rez/GrmScript.h"
+#include "rez/RezArchive.h"
 
 // Constructed in this order at start and destroyed in reverse order at the end. The log comes
-// first so that it outlives every object that may own a thread that logs.
+// first so that it outlives every object that may own a thread that logs. The destructor ends
+// the main object first, so the application's Term runs while everything it tears down lives.
 struct CProgramObjects {
     CProgramObjects();
+    ~CProgramObjects();
+    CProgramObjects(const CProgramObjects&) = delete;
+    CProgramObjects& operator=(const CProgramObjects&) = delete;
     CLogFile log;
     CAppMain main{window, app};
     CGameWindow window;
-    CStandInGameApp app{log};
+    CGameApp app{log, framework, archive, script, states};
+    CFramework framework;
+    CRezArchive archive;
+    CGrmScript script{&archive};
+    CGameStateMgr states;
 };
 
 // Switches on the command line, for runs without a keyboard at hand.

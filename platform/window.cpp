@@ -70,6 +70,8 @@ void SetProgramIcon(SDL_Window* window)
             const bool grid = body && !rim && ((x - 3) % 6 == 0 || (y - 6) % 6 == 0);
             if (body)
                 colour = rim ? 0xFF7A3410 : grid ? 0xFFB85C1E : 0xFFF2A03A;
+            if (y == 24 && x >= 5 && x <= 26)
+                colour = 0xFF3A3A3A;  // the chassis
             for (int cx : {9, 22}) {
                 const int dx = x - cx, dy = y - 26;
                 if (dx * dx + dy * dy <= 12)

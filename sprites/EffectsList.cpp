@@ -96,6 +96,14 @@ CImageEffect* CEffectsList::AddImageByName(std::int32_t x, std::int32_t y, const
     return item->InitByName(x, y, m_pImageSets, setName, index) ? Queue(std::move(item), flags) : nullptr;
 }
 
+void CEffectsList::ForgetImageSet(const CImageSet& set)
+{
+    std::erase_if(m_Items, [&set](const std::unique_ptr<CEffectItem>& item) {
+        const auto* image = dynamic_cast<const CImageEffect*>(item.get());
+        return image && set.Holds(image->m_pFrame);
+    });
+}
+
 void CEffectsList::DrawAll(CDirSurf* target, CDirSurf* background, std::int32_t backgroundFlags)
 {
     const bool burnIn = background != nullptr && (backgroundFlags & kPageKeepsNoItems) == 0;

@@ -108,6 +108,8 @@ public:
     // others after their second frame.
     void DrawAll(CDirSurf* target, CDirSurf* background, std::int32_t backgroundFlags);
     void Clear() { m_Items.clear(); }
+    // Drops the queued images of a set that is about to be deleted.
+    void ForgetImageSet(const CImageSet& set);
 
     const std::list<std::unique_ptr<CEffectItem>>& Items() const { return m_Items; }
 

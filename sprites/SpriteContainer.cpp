@@ -51,6 +51,23 @@ CSprite* CSpriteContainer::CreateChildByName(std::int32_t id, std::int32_t x, st
     return prototype ? CreateChild(id, x, y, z, *prototype, flags) : nullptr;
 }
 
+void CSpriteContainer::ForgetFrame(const CSpriteFrame* frame)
+{
+    for (const auto& child : m_Children)
+        if (child->m_pFrameImage == frame)
+            child->m_pFrameImage = nullptr;
+}
+
+void CSpriteContainer::ForgetImageSet(const CImageSet& set)
+{
+    for (const auto& child : m_Children) {
+        if (child->m_pImageSet == &set)
+            child->m_pImageSet = nullptr;
+        if (child->m_pFrameImage && set.Holds(child->m_pFrameImage))
+            child->m_pFrameImage = nullptr;
+    }
+}
+
 int CSpriteContainer::RunChildLogics()
 {
     int count = 0;
@@ -68,6 +85,14 @@ CSpriteContainer* CreateContainer(CSpriteMgr& sprites, std::int32_t id, std::int
         Trace("CreateContainer - Logic %s is not registered\n", logicName.c_str());
         return nullptr;
     }
+    return CreateContainerFromLogic(sprites, id, x, y, z, prototype, flags);
+}
+
+CSpriteContainer* CreateContainerFromLogic(CSpriteMgr& sprites, std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t z, const CLogic* prototype,
+                                           std::uint32_t flags)
+{
+    if (!prototype)
+        return nullptr;
     auto container = std::make_unique<CSpriteContainer>(&sprites, id, static_cast<std::int32_t>(flags));
     if (!container->Init(x, y, z, *prototype))
         return nullptr;

@@ -30,6 +30,10 @@ public:
     // Every child's Logic once, in list order, without delay or skip; the number of children.
     int RunChildLogics();
     void DeleteChildren() { m_Children.clear(); }
+    // The manager hands these on, since the children are not its own: no child keeps drawing
+    // from a deleted frame or set.
+    void ForgetFrame(const CSpriteFrame* frame);
+    void ForgetImageSet(const CImageSet& set);
 
     const std::list<std::unique_ptr<CSprite>>& Children() const { return m_Children; }
 
@@ -40,6 +44,8 @@ protected:
 // Makes a container from a registered Logic and enters it in the manager (which owns it); with
 // flag 0x200000 its Logic runs once at once. Null for an unregistered name or a failed Init.
 CSpriteContainer* CreateContainer(CSpriteMgr& sprites, std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t z, const std::string& logicName, std::uint32_t flags);
+CSpriteContainer* CreateContainerFromLogic(CSpriteMgr& sprites, std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t z, const CLogic* prototype,
+                                           std::uint32_t flags);
 
 class CSpriteNum : public CSpriteContainer {
 public:

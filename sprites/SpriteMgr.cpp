@@ -7,6 +7,7 @@
 #include "platform/trace.h"
 #include "sprites/Logic.h"
 #include "sprites/Sprite.h"
+#include "sprites/SpriteContainer.h"
 
 std::uint32_t g_nSpriteElapsed = 0;
 std::uint32_t g_nSpriteTimeStamp = 0;
@@ -282,9 +283,12 @@ void CSpriteMgr::DrawAll(CDirSurf* target)
 
 void CSpriteMgr::ForgetFrame(const CSpriteFrame* frame)
 {
-    for (auto& [sprite, owned] : m_Owned)
+    for (auto& [sprite, owned] : m_Owned) {
         if (owned->m_pFrameImage == frame)
             owned->m_pFrameImage = nullptr;
+        if (auto* container = dynamic_cast<CSpriteContainer*>(owned.get()))
+            container->ForgetFrame(frame);
+    }
 }
 
 void CSpriteMgr::ForgetImageSet(const CImageSet& set)
@@ -294,6 +298,8 @@ void CSpriteMgr::ForgetImageSet(const CImageSet& set)
             owned->m_pImageSet = nullptr;
         if (owned->m_pFrameImage && set.Holds(owned->m_pFrameImage))
             owned->m_pFrameImage = nullptr;
+        if (auto* container = dynamic_cast<CSpriteContainer*>(owned.get()))
+            container->ForgetImageSet(set);
     }
 }
 

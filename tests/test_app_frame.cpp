@@ -138,13 +138,13 @@ TEST_F(FrameUpdate, GameClockAdvancesByTheClampedFrameTime)
 
 TEST_F(FrameUpdate, FrameFreezeStopsFramesOnlyInCheatMode)
 {
-    CStandInGameApp& app = harness.Program().app;
+    CGameApp& app = harness.Program().app;
     harness.RunFrames(2);
     g_bFrameFreeze = true;
     harness.RunFrames(1);
     EXPECT_NE(g_nFrameTime, 0u) << "without cheat mode the freeze changes nothing";
 
-    app.m_bCheatMode = true;
+    g_bCheatMode = true;
     const std::uint32_t clock = g_nGameClock;
     const std::uint32_t frameStart = app.m_nLastFrameStart;
     platform::AdvanceFakeClock(50);
@@ -152,7 +152,7 @@ TEST_F(FrameUpdate, FrameFreezeStopsFramesOnlyInCheatMode)
     EXPECT_EQ(g_nGameClock, clock);
     EXPECT_EQ(app.m_nLastFrameStart, frameStart) << "no timer step while frozen";
 
-    app.m_bCheatMode = false;  // leaving cheat mode resumes frames with the freeze still set
+    g_bCheatMode = false;  // leaving cheat mode resumes frames with the freeze still set
     harness.RunFrames(1);
     EXPECT_GT(g_nGameClock, clock);
 }

@@ -7,6 +7,7 @@
 #include "app/AppGlobals.h"
 #include "app/Program.h"
 #include "platform/datadir.h"
+#include "platform/msgbox.h"
 #include "platform/present.h"
 #include "platform/trace.h"
 #include "platform/window.h"
@@ -26,24 +27,19 @@ TEST(Program, StartsWithItsWindowActiveAndTheGameClockAtZero)
     EXPECT_EQ(harness.RunFrames(3), 3);
 }
 
-TEST(Program, EveryFramePresentsTheClearedPicture)
+TEST(Program, EveryFramePresentsThePicture)
 {
     ProgramHarness harness;
     ASSERT_TRUE(harness.Start());
     const int before = platform::PresentCount();
-    ASSERT_EQ(harness.RunFrames(2), 2);
-    EXPECT_EQ(platform::PresentCount(), before + 2);
     std::vector<std::uint8_t> rgb;
     int width = 0, height = 0;
+    EXPECT_FALSE(harness.ReadFrame(rgb, width, height)) << "nothing presented yet";
+    ASSERT_EQ(harness.RunFrames(2), 2);
+    EXPECT_EQ(platform::PresentCount(), before + 2);
     ASSERT_TRUE(harness.ReadFrame(rgb, width, height));
-    ASSERT_EQ(width, 800);
-    ASSERT_EQ(height, 600);
-    const std::uint8_t* centre = rgb.data() + (300 * 800 + 400) * 3;
-    EXPECT_EQ(centre[0] >> 3, CStandInGameApp::kBackground565 >> 11);
-    EXPECT_EQ(centre[1] >> 2, (CStandInGameApp::kBackground565 >> 5) & 0x3F);
-    EXPECT_EQ(centre[2] >> 3, CStandInGameApp::kBackground565 & 0x1F);
-    if (::testing::Test::HasFailure())
-        harness.SaveFramePng("brakkel-frame.png");  // beside the test program, for a look
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
 }
 
 TEST(Program, CloseBoxEndsTheProgramWithOneAfterOneTerm)
@@ -62,17 +58,22 @@ TEST(Program, CloseBoxEndsTheProgramWithOneAfterOneTerm)
     EXPECT_EQ(harness.Program().app.m_nTermCount, 1) << "Term runs at most once";
 }
 
-TEST(Program, CtrlXReachesTheApplicationAsTheExitCommand)
+TEST(Program, CtrlXAsksToQuitAndOnlyYesCloses)
 {
     ProgramHarness harness;
     ASSERT_TRUE(harness.Start());
-    harness.KeyDown(VK_CONTROL);
-    harness.Press('X');
-    harness.KeyUp(VK_CONTROL);
-    // The exit confirmation belongs to the game's application object; the stand-in leaves
-    // the command unhandled and the program keeps running.
-    EXPECT_EQ(harness.RunFrames(2), 2);
-    EXPECT_FALSE(harness.Ended());
+    platform::ScriptMessageBoxAnswers({IDNO, IDYES});
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        harness.KeyDown(VK_CONTROL);
+        harness.Press('X');
+        harness.KeyUp(VK_CONTROL);
+        harness.RunFrames(4);
+    }
+    const auto boxes = platform::TakeShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Exit to Windows, are you sure?");
+    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_TRUE(harness.RunUntilEnd()) << "the second answer, Yes, closes the program";
 }
 
 TEST(Program, FrameLimitClosesTheProgramTheNormalWay)

@@ -72,6 +72,16 @@ TEST_F(EffectsListTest, WithoutABackgroundThatKeepsThemItemsLiveTwoFrames)
     EXPECT_TRUE(effects.Items().empty());
 }
 
+TEST_F(EffectsListTest, ForgettingASetDropsOnlyItsImages)
+{
+    CImageSet* other = world.MakeSet("GAME_OTHER", {0});
+    effects.AddImage(0, 0, set->GetImage(0), 0);
+    effects.AddImage(0, 0, other->GetImage(0), 0);
+    effects.AddImage(0, 0, set->GetImage(2), 0);
+    effects.ForgetImageSet(*set);
+    EXPECT_EQ(QueuedFrames(), std::vector<CSpriteFrame*>{other->GetImage(0)});
+}
+
 TEST_F(EffectsListTest, ClearDeletesEveryItem)
 {
     effects.AddImage(0, 0, set->GetImage(0), 0);

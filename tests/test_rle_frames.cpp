@@ -125,7 +125,15 @@ TEST(RleFrame, TargetsOutsideTheMemoryAreClipped)
     EXPECT_EQ(target.Row8(0), "..");
     EXPECT_EQ(target.Row8(1), "23");
     ASSERT_EQ(frame.BlitTo(Rect(100, -50, 102, -49), target.locked, Rect(0, 0, 2, 1), true, true, k565), 1);
+    ASSERT_EQ(frame.BlitTo(Rect(-50, 100, -48, 101), target.locked, Rect(0, 0, 2, 1), false, false, k565), 1);
     EXPECT_TRUE(target.BorderUntouched());
+    Target right(2, 2, 1);
+    ASSERT_EQ(frame.BlitTo(Rect(1, 0, 3, 1), right.locked, Rect(0, 0, 2, 1), false, false, k565), 1);
+    EXPECT_EQ(right.Row8(0), ".1");
+    EXPECT_EQ(right.Row8(1), ".4");
+    ASSERT_EQ(frame.BlitTo(Rect(1, 0, 3, 1), right.locked, Rect(0, 0, 2, 1), true, false, k565), 1);
+    EXPECT_EQ(right.Row8(0), ".3");
+    EXPECT_TRUE(right.BorderUntouched());
 }
 
 TEST(RleFrame, LoadFailures)

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "libs/DDrawMgr/Dirsurf.h"
+#include "libs/DDrawMgr/ddrawmgr.h"
 #include "sprites/SpriteContainer.h"
 #include "support/sprite_world.h"
 
@@ -76,6 +78,51 @@ TEST_F(ContainerTest, ChildrenAreOwnedNotListedAndRunOnRequest)
 
     ASSERT_TRUE(container->Init(0, 0, 0, *world.logics.Find("Counting")));
     EXPECT_TRUE(container->Children().empty());
+}
+
+class ContainerDrawTest : public ContainerTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(mgr.Init(nullptr, 0, 0, 0, 0, DDSCL_NORMAL), 1);
+        page = mgr.CreateSystemMemorySurface(16, 16, 0, 0, kNoColorKey);
+        auto dot = std::make_unique<CSpriteFrame>();
+        ASSERT_EQ(dot->CreateBlank(mgr, 2, 2, false, true), 1);
+        dot->Surface()->Fill(0xF800);
+        ASSERT_NE(world.imageSets.GetOrCreate("GAME_DOT")->StoreFrame(std::move(dot), 1), nullptr);
+    }
+    void TearDown() override
+    {
+        world.sprites.RemoveAll();
+        world.imageSets.Clear();  // the frames' surfaces go back to the display first
+        mgr.Release(1);
+    }
+    std::uint16_t At(int x, int y) const
+    {
+        const BYTE* p = page->MainSurface()->Pixels() + y * page->MainSurface()->Pitch() + x * 2;
+        return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    }
+
+    DirectDrawMgr mgr;
+    CDirSurf* page = nullptr;
+};
+
+TEST_F(ContainerDrawTest, DrawsItsChildrenNotItself)
+{
+    CSpriteContainer* container = CreateContainer(world.sprites, 1, 12, 12, 0, "Counting", 0);
+    ASSERT_NE(container, nullptr);
+    container->SetImageSetFrame("GAME_DOT", 1);
+    for (std::int32_t at : {3, 7}) {
+        CSprite* child = container->CreateChildByName(2, at, at, 0, "Counting", 0);
+        ASSERT_NE(child, nullptr);
+        child->SetImageSetFrame("GAME_DOT", 1);
+    }
+    world.sprites.DrawAll(page);
+    EXPECT_EQ(At(2, 2), 0xF800);  // hot spot (1, 1)
+    EXPECT_EQ(At(3, 3), 0xF800);
+    EXPECT_EQ(At(6, 6), 0xF800);
+    EXPECT_EQ(At(4, 4), 0);
+    EXPECT_EQ(At(12, 12), 0);
 }
 
 TEST_F(ContainerTest, UnregisteredContainerLogicMakesNothing)
@@ -159,6 +206,19 @@ TEST_F(ContainerTest, GlyphsAreCentredAroundTheirPositions)
     CSpriteNum* spaced = MakeNumber(1, 0, 0, 3);
     EXPECT_EQ(spaced->CharWidth('7'), 13);
     EXPECT_EQ(spaced->CharWidth('-'), 13);  // other characters take the width of glyph 0
+}
+
+TEST_F(ContainerTest, GlyphsLetGoOfADeletedSet)
+{
+    CSpriteNum* number = MakeNumber(42, 0);
+    ASSERT_NE(number, nullptr);
+    ASSERT_TRUE(world.imageSets.RemoveSet("GAME_DIGITS"));
+    for (const auto& child : number->Children()) {
+        EXPECT_EQ(child->m_pImageSet, nullptr);
+        EXPECT_EQ(child->m_pFrameImage, nullptr);
+    }
+    world.Step(16);  // lays out again without a set
+    EXPECT_EQ(number->CharWidth('4'), 0);
 }
 
 TEST_F(ContainerTest, NewValueShowsAfterTheNextUpdate)

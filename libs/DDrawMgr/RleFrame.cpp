@@ -292,8 +292,31 @@ int CRleFrame::BlitTo(const RECT& target, RleTarget& memory, const RECT& source,
     for (int row = source.top; row <= source.bottom && pos != kEnd; ++row) {
         pos = WalkRow(m_Data.data(), m_Data.size(), pos, m_nWidth, src, [](int) {},
                       [&](int column, const std::uint8_t* pixels, int count) {
-                          const int first = std::max(column, static_cast<int>(source.left));
-                          const int last = std::min(column + count - 1, static_cast<int>(source.right));
+                          int first = std::max(column, static_cast<int>(source.left));
+                          int last = std::min(column + count - 1, static_cast<int>(source.right));
+                          if (mode == kRleCopy) {
+                              // Plain copies move the visible part of a run at once (pixel by
+                              // pixel, right to left, when mirrored).
+                              const int y = mirrorY ? target.bottom - (row - source.top) : target.top + (row - source.top);
+                              if (y < 0 || y >= memory.height)
+                                  return;
+                              std::uint8_t* line = memory.pixels + static_cast<std::ptrdiff_t>(y) * memory.pitch;
+                              if (!mirrorX) {
+                                  const int shift = target.left - source.left;
+                                  first = std::max(first, -shift);
+                                  last = std::min(last, memory.width - 1 - shift);
+                                  if (first <= last)
+                                      std::memcpy(line + (first + shift) * src, pixels + (first - column) * src,
+                                                  static_cast<std::size_t>(last - first + 1) * src);
+                                  return;
+                              }
+                              const int mirror = target.right + source.left;  // x = mirror - c
+                              first = std::max(first, mirror - (memory.width - 1));
+                              last = std::min(last, mirror);
+                              for (int c = first; c <= last; ++c)
+                                  std::memcpy(line + (mirror - c) * src, pixels + (c - column) * src, src);
+                              return;
+                          }
                           for (int c = first; c <= last; ++c) {
                               const std::uint8_t* q = pixels + (c - column) * src;
                               draw(row, c, src == 1 ? q[0] : Read16(q));
@@ -310,9 +333,8 @@ int CRleFrame::Blit(const RECT& target, CDirSurf* surface, const RECT& source, b
     const bool onMirror = surface->DrawsOnMirror();
     IDirectDrawSurface3* locked = onMirror ? surface->MirrorSurface() : surface->MainSurface();
     BYTE* pixels = onMirror ? surface->LockMirror() : surface->Lock();
+    // Without a lock the checks still decide the result, and nothing is drawn.
     RleTarget memory{pixels, locked ? locked->Pitch() : 0, surface->Width(), surface->Height(), surface->BytesPerPixel()};
-    if (!pixels)
-        memory.bytesPerPixel = surface->BytesPerPixel();  // still checked below, draws nothing
     const int result = BlitTo(target, memory, source, mirrorX, mirrorY, GetDisplayPixelFormat());
     if (!pixels)
         return result;

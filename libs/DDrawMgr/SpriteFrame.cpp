@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "libs/DDrawMgr/Dirsurf.h"
+#include "libs/DDrawMgr/ImageReaders.h"
 #include "libs/DDrawMgr/ImageSurface.h"
 #include "libs/DDrawMgr/RleFrame.h"
 #include "libs/DDrawMgr/ddrawmgr.h"
-#include "platform/bytes.h"
 #include "rez/RezArchive.h"
 
 DWORD g_nTransparentColor = 0;
@@ -15,14 +15,6 @@ int g_bImageSystemMemory = 0;
 DDBLTFX g_MirrorBltFx{sizeof(DDBLTFX), 0, 0, {0, 0}};
 
 namespace {
-
-constexpr int kImageJpeg = 5;
-constexpr int kImageJpeg2000 = 7;
-constexpr int kImagePid = 4;
-constexpr int kImageRid = 3;
-constexpr std::size_t kPidHeaderSize = 32;
-constexpr std::uint32_t kPidRunLength = 0x20;
-constexpr std::uint32_t kPidBlendEffect = 0x40;
 
 RECT Intersect(const RECT& a, const RECT& b)
 {
@@ -37,7 +29,7 @@ RECT Exclusive(const RECT& rc)
 
 bool IsJpegType(int imageType)
 {
-    return imageType == kImageJpeg || imageType == kImageJpeg2000;
+    return imageType == IMAGE_JPG || imageType == IMAGE_JP2;
 }
 
 // The colour key a frame of this type gets: JPEG images never carry one.
@@ -104,18 +96,16 @@ int CSpriteFrame::CreateFromMemory(DirectDrawMgr& display, const BYTE* data, int
     Release();
     if (!data || imageType < 1 || imageType > 9)
         return 0;
-    std::int32_t offsetX = 0, offsetY = 0;
-    std::uint32_t pidFlags = 0;
-    if ((imageType == kImagePid || imageType == kImageRid) && size >= kPidHeaderSize) {
-        pidFlags = bytes::ReadU32(data);
-        offsetX = static_cast<std::int32_t>(bytes::ReadU32(data + 16));
-        offsetY = static_cast<std::int32_t>(bytes::ReadU32(data + 20));
-    }
-    if (imageType == kImagePid && (pidFlags & kPidRunLength)) {
+    PidHeader pid;  // a short header reads as none
+    if (imageType == IMAGE_PID || imageType == IMAGE_RID)
+        ReadPidHeader(data, size, pid);
+    const std::int32_t offsetX = pid.offsetX, offsetY = pid.offsetY;
+    const std::uint32_t pidFlags = pid.flags;
+    if (imageType == IMAGE_PID && (pidFlags & PID_RUN_LENGTH)) {
         auto rle = std::make_unique<CRleFrame>();
         if (!rle->Load(data, size, display.DisplayDepth()))
             return 0;
-        if (pidFlags & kPidBlendEffect)
+        if (pidFlags & PID_EFFECT_MODE2)
             rle->SetEffect(kRleBlendTable, nullptr);
         m_pDisplay = &display;
         SetSize(rle->m_nWidth, rle->m_nHeight);

@@ -23,6 +23,7 @@ ProgramHarness::ProgramHarness(std::uint32_t clockStart)
         m_dataFolder = pattern + "/";
     platform::SetDataFolder(m_dataFolder);
     m_program = std::make_unique<CProgramObjects>();
+    m_presentsBefore = platform::PresentCount();
 }
 
 ProgramHarness::~ProgramHarness()
@@ -94,7 +95,7 @@ void ProgramHarness::CloseWindow() { platform::InjectCloseRequest(); }
 
 bool ProgramHarness::ReadFrame(std::vector<std::uint8_t>& rgb, int& width, int& height) const
 {
-    return platform::ReadPresentedFrameRgb888(rgb, width, height);
+    return platform::PresentCount() != m_presentsBefore && platform::ReadPresentedFrameRgb888(rgb, width, height);
 }
 
 bool ProgramHarness::SaveFramePng(const std::string& path) const

@@ -39,7 +39,8 @@ public:
     void Click(int virtualButton, int x, int y);
     void CloseWindow();  // the window's close box
 
-    // The last presented frame, 24-bit RGB rows from the top; false before the first present.
+    // The last presented frame, 24-bit RGB rows from the top; false while this program has
+    // presented nothing (an earlier program's frame never counts).
     bool ReadFrame(std::vector<std::uint8_t>& rgb, int& width, int& height) const;
     // The last presented frame as a PNG file, for a failed check to leave the picture behind.
     bool SaveFramePng(const std::string& path) const;
@@ -49,6 +50,7 @@ private:
 
     std::unique_ptr<CProgramObjects> m_program;
     std::string m_dataFolder;
+    int m_presentsBefore = 0;
     bool m_started = false;
     bool m_ended = false;
     int m_exitValue = 0;

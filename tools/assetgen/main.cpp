@@ -3,7 +3,7 @@
 //
 //   assetgen generate <manifest> <tree>     (re)make the whole tree
 //   assetgen verify <manifest> <tree>       decode every entry and compare it with the manifest
-//   assetgen sheet <tree> <out.png>         draw every image set into one contact sheet
+//   assetgen sheet <tree|archive> <out.png> draw every image set into one contact sheet
 //   assetgen mockup <tree> <out.png> <TERRAIN|DIALOGS>  a play screen or two dialogs put
 //                                           together from the pictures
 #include <vorbis/vorbisenc.h>
@@ -276,7 +276,13 @@ int Generate(const std::string& manifest, const std::string& treeDir)
     auto work = [&] {
         for (size_t i = next++; i < entries.size() && !failed; i = next++) {
             std::string why;
-            if (!MakeEntry(entries[i], tree, why)) {
+            bool made = false;
+            try {  // a number in the manifest that does not read as one ends up here
+                made = MakeEntry(entries[i], tree, why);
+            } catch (const std::exception& ex) {
+                why = std::string("bad argument: ") + ex.what();
+            }
+            if (!made) {
                 std::lock_guard<std::mutex> lock(report);
                 std::fprintf(stderr, "assetgen: line %d: %s\n", entries[i].line, why.c_str());
                 failed = true;
@@ -376,7 +382,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr,
                  "usage: assetgen generate <manifest> <tree>\n"
                  "       assetgen verify <manifest> <tree>\n"
-                 "       assetgen sheet <tree> <out.png>\n"
+                 "       assetgen sheet <tree|archive.rez> <out.png>\n"
                  "       assetgen mockup <tree> <out.png> <GRASS|DIRT|SNOW|WHEAT|SAND|BLACKTOP|DIALOGS>\n");
     return 2;
 }

@@ -73,6 +73,25 @@ void Button(cairo_t* cr, const Entry& e, int frame, int w, int h)
     } else {
         Panel(cr, 0, 0, w, h, r, Lighter(look.base, 0.22), Darker(look.base, frame == 2 ? 0.0 : 0.1), look.rim, 2);
     }
+    std::string arrow = e.Arg("text");
+    if (style == "round" && (arrow == "<" || arrow == ">" || arrow == "^" || arrow == "v")) {
+        double turn = arrow == ">" ? 0 : arrow == "v" ? M_PI / 2 : arrow == "<" ? M_PI : -M_PI / 2;
+        cairo_save(cr);
+        cairo_translate(cr, w / 2.0 + shift, h / 2.0 + shift);
+        cairo_rotate(cr, turn);
+        double r = w * 0.22;
+        cairo_move_to(cr, r, 0);
+        cairo_line_to(cr, -r * 0.6, -r * 0.9);
+        cairo_line_to(cr, -r * 0.6, r * 0.9);
+        cairo_close_path(cr);
+        cairo_restore(cr);
+        SetColor(cr, look.text);
+        cairo_fill_preserve(cr);
+        SetColor(cr, Darker(look.rim, 0.2));
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke(cr);
+        return;
+    }
     std::vector<std::string> lines = SplitLines(e.Arg("text"));
     bool big = style == "big";
     double size = big ? h * 0.52 : lines.size() > 1 ? h * 0.3 : h * 0.44;
@@ -94,7 +113,8 @@ void SizeButton(cairo_t* cr, const Entry& e, int frame, int w, int h)
     StateColours(frame, look, shift);
     Panel(cr, 0, 0, w, h, 12, Lighter(look.base, 0.22), Darker(look.base, 0.1), look.rim, 2);
     int car = static_cast<int>(e.Num("car", 1));
-    double cw = car == 1 ? 26 : car == 2 ? 42 : car == 3 ? 56 : 56, ch = car == 1 ? 52 : car == 2 ? 52 : car == 3 ? 28 : 44;
+    // the car's outline in the proportions of its picture (144x288, 240x288, 288x144, 288x240)
+    double cw = car == 1 ? 26 : car == 2 ? 42 : 56, ch = car == 1 || car == 2 ? 52 : car == 3 ? 28 : 44;
     double x = 14 + shift, y = (h - ch) / 2 - 8 + shift;
     RoundRect(cr, x, y, cw, ch, 4);
     SetColor(cr, frame == 3 ? Hex(0x9C958A) : Hex(0xC8432B));
@@ -247,15 +267,14 @@ void Header(cairo_t* cr, const Entry& e, int, int w, int h)
     // a ribbon with folded ends
     SetColor(cr, Hex(0x9A4A1A));
     for (int side = 0; side < 2; ++side) {
-        double x0 = side ? w - 34 : 0, dir = side ? 1 : -1;
-        cairo_move_to(cr, x0 + (side ? 0 : 34), 8);
-        cairo_line_to(cr, x0 + (side ? 34 : 0), 8);
-        cairo_line_to(cr, x0 + (side ? 26 : 8) , h / 2.0 + 4);
-        cairo_line_to(cr, x0 + (side ? 34 : 0), h - 2);
-        cairo_line_to(cr, x0 + (side ? 0 : 34), h - 2);
+        double inner = side ? w - 34 : 34, outer = side ? w : 0, notch = side ? w - 8 : 8;
+        cairo_move_to(cr, inner, 8);
+        cairo_line_to(cr, outer, 8);
+        cairo_line_to(cr, notch, h / 2.0 + 4);
+        cairo_line_to(cr, outer, h - 2);
+        cairo_line_to(cr, inner, h - 2);
         cairo_close_path(cr);
         cairo_fill(cr);
-        (void)dir;
     }
     Panel(cr, 20, 0, w - 40, h - 6, 8, Hex(0xF8D26A), Hex(0xE09A30), Hex(0x7A3E14), 2);
     Text(cr, e.Arg("text"), w / 2.0, (h - 6) / 2.0, 22, Font::Title, Hex(0x4A2410), pal::cream, 1.2, w - 70);
@@ -271,8 +290,8 @@ void Working(cairo_t* cr, const Entry&, int frame, int w, int h)
     } else {
         Text(cr, "NEW PICTURES", w / 2.0, 38, 28, Font::Title, pal::gold, Hex(0x3A2410), 2);
         Text(cr, "Fetching car pictures...", w / 2.0, 76, 15, Font::Text, pal::cream);
-        Text(cr, "Pictures received:", 246, 153, 14, Font::Text, pal::cream, {0, 0, 0}, 0, 0, 1);
-        Field(cr, 252, 144, 280, 162, Hex(0xF7E6C4));
+        Field(cr, 252, 144, 280, 162, Hex(0xF7E6C4));  // the count is printed at (262 | 270, 153)
+        Text(cr, "pictures so far", 290, 153, 14, Font::Text, pal::cream, {0, 0, 0}, 0, 0, -1);
     }
 }
 RegisterImage working("working", Working);
@@ -305,6 +324,140 @@ const char* kTips[] = {
     "When a car is full its train moves on. The level ends once every train has left.",
 };
 
+void Stopwatch(cairo_t* cr, double cx, double cy, double r)
+{
+    cairo_arc(cr, cx, cy, r + 4, 0, 2 * M_PI);
+    SetColor(cr, pal::cream);
+    cairo_fill(cr);
+    SetColor(cr, pal::ink);
+    cairo_set_line_width(cr, 4);
+    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, cx - 6, cy - r - 12, 12, 9);
+    cairo_fill(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, cx, cy);
+    cairo_line_to(cr, cx + r * 0.45, cy - r * 0.55);
+    cairo_stroke(cr);
+}
+
+void Cells(cairo_t* cr, double x, double y, const char* rows[], int n, Rgb c, double cell = 18)
+{
+    for (int r = 0; r < n; ++r)
+        for (int k = 0; rows[r][k]; ++k) {
+            if (rows[r][k] != '#') continue;
+            RoundRect(cr, x + k * cell + 1, y + r * cell + 1, cell - 2, cell - 2, 3);
+            VerticalGradient(cr, y + r * cell, y + (r + 1) * cell, Lighter(c, 0.3), c);
+            cairo_fill(cr);
+        }
+}
+
+// The picture beside a tip's text, centred on (cx, cy).
+void TipPicture(cairo_t* cr, int which, double cx, double cy)
+{
+    switch (which) {
+    case 2: Stopwatch(cr, cx, cy, 44); break;
+    case 3: {  // a piece with a turning arrow
+        const char* rows[] = {"#..", "###"};
+        Cells(cr, cx - 27, cy - 18, rows, 2, Hex(0x4DB84A));
+        SetColor(cr, pal::gold);
+        cairo_set_line_width(cr, 5);
+        cairo_arc(cr, cx, cy, 56, -2.6, 0.9);
+        cairo_stroke(cr);
+        double a = 0.9, ax = cx + 56 * std::cos(a), ay = cy + 56 * std::sin(a);
+        cairo_move_to(cr, ax + 12, ay - 4);
+        cairo_line_to(cr, ax - 4, ay + 14);
+        cairo_line_to(cr, ax - 8, ay - 8);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        break;
+    }
+    case 4: {  // the meter filling into a single
+        RoundRect(cr, cx - 60, cy + 20, 120, 20, 10);
+        SetColor(cr, Hex(0xE0B050));
+        cairo_fill(cr);
+        RoundRect(cr, cx - 56, cy + 24, 112, 12, 6);
+        SetColor(cr, Hex(0x1E1614));
+        cairo_fill(cr);
+        RoundRect(cr, cx - 56, cy + 24, 80, 12, 6);
+        SetColor(cr, Hex(0x7ACB4A));
+        cairo_fill(cr);
+        RoundRect(cr, cx - 20, cy - 56, 40, 40, 6);
+        SetColor(cr, Hex(0xF5C030));
+        cairo_fill(cr);
+        Star(cr, cx, cy - 36, 12, 5, 5);
+        SetColor(cr, Hex(0xFFF6C8));
+        cairo_fill(cr);
+        break;
+    }
+    case 5: {  // a piece dropping into the bin
+        RoundRect(cr, cx - 50, cy + 4, 100, 56, 8);
+        SetColor(cr, Hex(0x6A737C));
+        cairo_fill(cr);
+        Text(cr, "RETURN", cx, cy + 32, 14, Font::Text, pal::white);
+        const char* rows[] = {"##", "#."};
+        Cells(cr, cx - 18, cy - 66, rows, 2, Hex(0xD9488A));
+        SetColor(cr, pal::gold);
+        cairo_set_line_width(cr, 4);
+        cairo_move_to(cr, cx + 36, cy - 50);
+        cairo_line_to(cr, cx + 36, cy - 10);
+        cairo_stroke(cr);
+        break;
+    }
+    case 6: {  // three power-up badges
+        const uint32_t colours[3] = {0x3FA0E0, 0x7A5AD8, 0xF0B020};
+        const char* marks[3] = {"+5", "x2", "1"};
+        for (int i = 0; i < 3; ++i) {
+            double x = cx - 44 + i * 44, y = cy + (i == 1 ? -20 : 16);
+            cairo_arc(cr, x, y, 22, 0, 2 * M_PI);
+            SetColor(cr, pal::white);
+            cairo_fill(cr);
+            cairo_arc(cr, x, y, 19, 0, 2 * M_PI);
+            SetColor(cr, Hex(colours[i]));
+            cairo_fill(cr);
+            Text(cr, marks[i], x, y, 16, Font::Title, pal::white);
+        }
+        break;
+    }
+    case 7: {  // a train leaving: three cars and an arrow
+        for (int i = 0; i < 3; ++i) {
+            RoundRect(cr, cx - 24, cy - 70 + i * 46, 48, 42, 6);
+            SetColor(cr, i == 0 ? Hex(0x233D4D) : Hex(0xC8432B));
+            cairo_fill(cr);
+        }
+        SetColor(cr, pal::gold);
+        cairo_move_to(cr, cx + 44, cy - 70);
+        cairo_line_to(cr, cx + 60, cy - 46);
+        cairo_line_to(cr, cx + 28, cy - 46);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        cairo_rectangle(cr, cx + 40, cy - 48, 8, 80);
+        cairo_fill(cr);
+        break;
+    }
+    case 10:
+        cairo_arc(cr, cx, cy, 50, 0, 2 * M_PI);
+        SetColor(cr, pal::cream);
+        cairo_fill(cr);
+        GroupEmblem(cr, 1, cx, cy, 64);
+        break;
+    default: {  // a car grid with rows filling
+        double gx = cx - 54, gy = cy - 68;
+        RoundRect(cr, gx - 8, gy - 8, 6 * 18 + 16, 7 * 18 + 16, 8);
+        SetColor(cr, Hex(0xC8432B));
+        cairo_fill(cr);
+        for (int r = 0; r < 7; ++r)
+            for (int c = 0; c < 6; ++c) {
+                bool full = r >= 4 || (r == 3 && c < 3);
+                cairo_rectangle(cr, gx + c * 18 + 1, gy + r * 18 + 1, 16, 16);
+                SetColor(cr, full ? Hsv((r * 47 + c * 13) % 360, 0.55, 0.95) : Hex(0xE9DCC0));
+                cairo_fill(cr);
+            }
+        break;
+    }
+    }
+}
+
 void Tip(cairo_t* cr, const Entry& e, int frame, int w, int h)
 {
     DialogBody(cr, w, h);
@@ -316,18 +469,7 @@ void Tip(cairo_t* cr, const Entry& e, int frame, int w, int h)
                                    : kTips[frame];
     Text(cr, "GAMEPLAY TIP", w / 2.0, 32, 16, Font::Text, Hex(0x9FD0D8));
     Text(cr, title, w / 2.0, 66, 34, Font::Title, pal::gold, Hex(0x3A2410), 2.2);
-    // a small picture: a car grid with a piece going in
-    double gx = 60, gy = 110;
-    RoundRect(cr, gx - 8, gy - 8, 6 * 18 + 16, 7 * 18 + 16, 8);
-    SetColor(cr, Hex(0xC8432B));
-    cairo_fill(cr);
-    for (int r = 0; r < 7; ++r)
-        for (int c = 0; c < 6; ++c) {
-            bool full = r >= 4 || (r == 3 && c < 3);
-            cairo_rectangle(cr, gx + c * 18 + 1, gy + r * 18 + 1, 16, 16);
-            SetColor(cr, full ? Hsv((r * 47 + c * 13) % 360, 0.55, 0.95) : Hex(0xE9DCC0));
-            cairo_fill(cr);
-        }
+    TipPicture(cr, mode == 1 ? 10 : mode == 2 ? 2 : frame, 112, 178);
     Paragraph(cr, text, 195 + (w - 215) / 2.0, 130, w - 240, 18, Font::Text, pal::cream, 1.45);
 }
 RegisterImage tip("tip", Tip);
@@ -374,9 +516,8 @@ void Digits(cairo_t* cr, const Entry& e, int frame, int w, int h)
 }
 RegisterImage digits("digits", Digits);
 
-void Erase(cairo_t* cr, const Entry& e, int frame, int w, int h)
+void Erase(cairo_t* cr, const Entry& e, int, int w, int h)
 {
-    (void)frame;
     cairo_rectangle(cr, 0, 0, w, h);
     std::string c = e.Arg("color", "2B2320");
     SetColor(cr, Hex(static_cast<uint32_t>(std::stoul(c, nullptr, 16))));

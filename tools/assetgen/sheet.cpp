@@ -1,11 +1,14 @@
-// The maintainer's contact sheet: every image set of a tree in one PNG, frames side by side,
+// The maintainer's contact sheet: every image set of a tree or an archive in one PNG, frames side by side,
 // the colour key shown as a checkerboard so that the edges can be judged.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <vector>
 
+#include "rez/RezArchive.h"
 #include "tools/assetgen/gfx.h"
 
 namespace fs = std::filesystem;
@@ -13,9 +16,22 @@ namespace fs = std::filesystem;
 namespace assetgen {
 namespace {
 
-cairo_surface_t* LoadKeyed(const fs::path& file)
+struct Bytes {
+    const std::uint8_t* data;
+    size_t size, pos;
+};
+cairo_status_t ReadBytes(void* closure, unsigned char* out, unsigned int length)
 {
-    cairo_surface_t* s = cairo_image_surface_create_from_png(file.string().c_str());
+    Bytes* b = static_cast<Bytes*>(closure);
+    if (b->size - b->pos < length) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(out, b->data + b->pos, length);
+    b->pos += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// A decoded picture with the colour key turned transparent; from a file or from bytes.
+cairo_surface_t* Keyed(cairo_surface_t* s)
+{
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
         return nullptr;
@@ -39,28 +55,71 @@ cairo_surface_t* LoadKeyed(const fs::path& file)
     cairo_surface_mark_dirty(out);
     return out;
 }
+cairo_surface_t* LoadKeyed(const fs::path& file) { return Keyed(cairo_image_surface_create_from_png(file.string().c_str())); }
+cairo_surface_t* LoadKeyed(const std::uint8_t* data, size_t size)
+{
+    Bytes bytes{data, size, 0};
+    return Keyed(cairo_image_surface_create_from_png_stream(ReadBytes, &bytes));
+}
 
 struct Set {
     std::string name;
     std::vector<cairo_surface_t*> frames;
 };
 
+// The PNG entries of every folder of an archive, frames in name order, folders by path.
+void SetsOfArchive(CRezFolder* folder, const std::string& path, std::map<std::string, Set>& sets)
+{
+    for (CRezFolder* sub = folder->GetFirstFolder(); sub; sub = folder->GetNextFolder(sub))
+        SetsOfArchive(sub, path.empty() ? sub->GetName() : path + "/" + sub->GetName(), sets);
+    CRezTypeGroup* png = folder->GetTypeGroup(REZ_PNG);
+    if (!png) return;
+    std::vector<CRezEntry*> entries;
+    for (CRezEntry* e = folder->GetFirstEntry(png); e; e = folder->GetNextEntry(e)) entries.push_back(e);
+    std::sort(entries.begin(), entries.end(),
+              [](CRezEntry* a, CRezEntry* b) { return std::strcmp(a->GetName(), b->GetName()) < 0; });
+    Set& set = sets[path];
+    set.name = path;
+    for (CRezEntry* e : entries) {
+        if (const std::uint8_t* data = e->GetData()) {
+            if (cairo_surface_t* img = LoadKeyed(data, e->GetSize())) set.frames.push_back(img);
+            e->FreeData();
+        }
+    }
+}
+
 }  // namespace
 
-int ContactSheet(const std::string& tree, const std::string& out)
+// Draws every image set of a tree (a folder) or of a packed archive (a file).
+int ContactSheet(const std::string& source, const std::string& out)
 {
-    std::map<std::string, std::vector<fs::path>> byFolder;
-    for (auto& it : fs::recursive_directory_iterator(tree))
-        if (it.is_regular_file() && it.path().extension() == ".PNG")
-            byFolder[fs::relative(it.path().parent_path(), tree).string()].push_back(it.path());
-    std::vector<Set> sets;
-    for (auto& [folder, files] : byFolder) {
-        std::sort(files.begin(), files.end());
-        Set s{folder, {}};
-        for (auto& f : files)
-            if (cairo_surface_t* img = LoadKeyed(f)) s.frames.push_back(img);
-        sets.push_back(std::move(s));
+    std::map<std::string, Set> byName;
+    std::vector<std::uint8_t> image;
+    CRezArchive archive;
+    if (fs::is_regular_file(source)) {
+        std::ifstream in(source, std::ios::binary);
+        image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!archive.Open(image.data(), image.size())) {
+            std::fprintf(stderr, "assetgen: %s is not an archive\n", source.c_str());
+            return 1;
+        }
+        SetsOfArchive(archive.GetRootFolder(), "", byName);
+    } else {
+        std::map<std::string, std::vector<fs::path>> byFolder;
+        for (auto& it : fs::recursive_directory_iterator(source))
+            if (it.is_regular_file() && it.path().extension() == ".PNG")
+                byFolder[fs::relative(it.path().parent_path(), source).string()].push_back(it.path());
+        for (auto& [folder, files] : byFolder) {
+            std::sort(files.begin(), files.end());
+            Set& s = byName[folder];
+            s.name = folder;
+            for (auto& f : files)
+                if (cairo_surface_t* img = LoadKeyed(f)) s.frames.push_back(img);
+        }
     }
+    std::vector<Set> sets;
+    for (auto& [name, set] : byName)
+        if (!set.frames.empty()) sets.push_back(std::move(set));
     // lay out: blocks flow left to right; big pictures are scaled to fit a 200-px cell height
     const double sheetW = 2400, maxH = 150, pad = 8, label = 14;
     struct Place { double x, y, scale; };
@@ -193,14 +252,14 @@ int PlayMockup(const std::string& treeDir, const std::string& out, const std::st
     cairo_t* cr = cairo_create(sheet);
     std::string t = "GAME/IMAGES/LAYOUTS/" + terrain;
     for (int y = 0; y < 600; y += 96)
-        for (int x = 0; x < 800; x += 96) Put(cr, tree, t + "/TILES", 1, x, y);
-    Put(cr, tree, t + "/BORDERS", 3, 55, 227);
-    Put(cr, tree, t + "/BORDERS", 2, 800 - 55, 227);
+        for (int x = 0; x < 800; x += 96) Put(cr, tree, t + "/TILES", 1, x, y, "-IL");
+    Put(cr, tree, t + "/BORDERS", 3, 55, 227, "-IL");
+    Put(cr, tree, t + "/BORDERS", 2, 800 - 55, 227, "-IL");
     for (int i = 0; i < 2; ++i) {
         double x = 230 + i * 340;
         Put(cr, tree, "GAME/IMAGES/LAYOUTS/COMMON/TRACKS", 1, x, 231);
-        Put(cr, tree, t + "/TRACKSVERT", 1, x - 96, 231);
-        Put(cr, tree, t + "/TRACKSVERT", 2, x + 92, 231);
+        Put(cr, tree, t + "/TRACKSVERT", 1, x - 96, 231, "-IL");
+        Put(cr, tree, t + "/TRACKSVERT", 2, x + 92, 231, "-IL");
         Put(cr, tree, "GAME/IMAGES/LAYOUTS/COMMON/TRACKLIGHTS", i ? 2 : 3, x - 135, 30);
         Put(cr, tree, "GAME/IMAGES/LAYOUTS/COMMON/TRACKSIGNS", i + 1, x - 135, 53);
     }

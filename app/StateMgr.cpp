@@ -1,0 +1,128 @@
+#include "app/StateMgr.h"
+
+CStateMgr::~CStateMgr()
+{
+    Term();
+    m_Departed.clear();
+}
+
+bool CStateMgr::Init(CreateCallback callback)
+{
+    Reset();
+    m_Create = std::move(callback);
+    return true;
+}
+
+void CStateMgr::Term()
+{
+    DestroyState(m_pCurrent);
+    DestroyState(m_pSuspended);
+    Reset();
+}
+
+void CStateMgr::Reset()
+{
+    m_Create = nullptr;
+    m_pCurrent = nullptr;
+    m_pSuspended = nullptr;
+    m_nPreviousId = GS_NONE;
+}
+
+CStateBase* CStateMgr::CreateState(int id) { return m_Create ? m_Create(id, 0, 0, 0) : nullptr; }
+
+void CStateMgr::DestroyState(CStateBase* state)
+{
+    if (!state)
+        return;
+    if (state == m_pCurrent)
+        m_pCurrent = nullptr;
+    if (state == m_pSuspended)
+        m_pSuspended = nullptr;
+    std::unique_ptr<CStateBase> owned(state);
+    {
+        ScreenCall call(*this);
+        owned->Exit();
+        m_Departed.push_back(std::move(owned));
+    }
+}
+
+bool CStateMgr::Change(int id, int p1, int p2, int flags)
+{
+    if (id == GS_NONE)
+        return false;
+    ScreenCall call(*this);
+    CStateBase* next = CreateState(id);
+    if (!next)
+        return false;
+    int previous = GS_NONE;
+    if (m_pCurrent) {
+        previous = m_pCurrent->m_nId;
+        m_pCurrent->Deactivating(id);
+        DestroyState(m_pCurrent);
+    }
+    m_nPreviousId = previous;
+    if (!next->Enter(id, p1, p2, flags)) {
+        // The old screen is gone already: no screen is current, the suspended one stays.
+        m_pCurrent = next;
+        DestroyState(next);
+        return false;
+    }
+    m_pCurrent = next;
+    next->Activated(previous);
+    return true;
+}
+
+bool CStateMgr::Push(int id, int p1, int p2, int flags)
+{
+    if (id == GS_NONE || m_pSuspended)
+        return false;
+    ScreenCall call(*this);
+    CStateBase* dialog = CreateState(id);
+    if (!dialog)
+        return false;
+    if (m_pCurrent) {
+        m_pSuspended = m_pCurrent;
+        m_pCurrent = nullptr;
+        m_pSuspended->Suspend(id);
+    }
+    if (!dialog->Enter(id, p1, p2, flags)) {
+        // The screen below becomes current again, as it was before the push.
+        m_pCurrent = dialog;
+        DestroyState(dialog);
+        m_pCurrent = m_pSuspended;
+        m_pSuspended = nullptr;
+        return false;
+    }
+    m_pCurrent = dialog;
+    dialog->Activated(GS_NONE);
+    return true;
+}
+
+bool CStateMgr::Pop()
+{
+    if (!m_pSuspended)
+        return false;
+    ScreenCall call(*this);
+    int popped = GS_NONE;
+    if (m_pCurrent) {
+        popped = m_pCurrent->m_nId;
+        m_pCurrent->Deactivating(m_pSuspended->m_nId);
+        DestroyState(m_pCurrent);
+    }
+    m_pCurrent = m_pSuspended;
+    m_pSuspended = nullptr;
+    m_pCurrent->Resume(popped);
+    m_pCurrent->Activated(popped);
+    return true;
+}
+
+CStateBase* CGameStateMgr::CreateState(int id)
+{
+    if (m_Create)
+        return m_Create(id, 0, 0, 0);
+    if (!IsKnownGameState(id))
+        return nullptr;
+    // Every screen starts as the plain screen base of its id; the screens' own classes take
+    // their ids here as they are built.
+    return new CGameState;
+}
