@@ -1,5 +1,5 @@
 // Tile map files (plain and zlib-compressed bodies): loaded with sprites placed into a sprite
-// manager, then every layer scrolled, wrapped or clamped and read.
+// manager, then every layer scrolled, wrapped or clamped and read, and every mask scanned.
 #include <cstddef>
 #include <cstdint>
 
@@ -39,8 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     layer->TileAt(at, at / 2);
             }
         map.WorldToScreen(POINT{10, 10});
-        for (const auto& mask : map.m_Masks)
+        for (const auto& mask : map.m_Masks) {
+            std::int32_t at = 0, value = 0;
             mask->GetValue(3, 1);
+            mask->ScanRightForChange(0, 0, at, value);
+            mask->ScanDownForChange(0, 0, at, value);
+            mask->ScanLeftForValue(mask->m_nWidth - 1, 0, 1, at);
+            mask->ScanUpForValue(mask->m_nWidth - 1, mask->m_nHeight - 1, 1, at);
+        }
         world.Step(16);
     }
     map.Release();
