@@ -505,7 +505,9 @@ bool CTileMap::Load(const std::uint8_t* data, std::size_t size)
         return LoadBody(data, size);
 
     const std::uint32_t bodySize = bytes::ReadU32(data + 744);
-    if (bodySize > kMaxBodySize) {
+    // Deflate expands at most 1032 times: a larger stated size cannot be right, so nothing is
+    // allocated for it.
+    if (bodySize > kMaxBodySize || bodySize / 1032 > size - headerSize) {
         Trace("CTileMap::Load - body of %u bytes is too large\n", bodySize);
         return false;
     }

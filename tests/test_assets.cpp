@@ -2,7 +2,6 @@
 // size; pictures decode with a hard colour key; sounds carry an exact ORIGSIZE; every name the
 // program asks for is there; and generating again gives the same bytes.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -131,22 +130,18 @@ TEST_F(AssetTree, PicturesDecodeAtTheirSizeWithAHardKey)
             std::vector<unsigned char> bytes = ReadAll(kTree / x.file);
             ASSERT_GT(bytes.size(), 33u) << x.file;
             EXPECT_EQ(bytes[24], 8) << "bit depth " << x.file;
-            EXPECT_EQ(bytes[25], PNG_COLOR_TYPE_RGB) << "colour type " << x.file;
-            png_image img;
-            std::memset(&img, 0, sizeof img);
-            img.version = PNG_IMAGE_VERSION;
-            ASSERT_TRUE(png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) << x.file;
-            img.format = PNG_FORMAT_RGB;
-            std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(img));
-            ASSERT_TRUE(png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr)) << x.file;
-            EXPECT_EQ(static_cast<int>(img.width), x.width) << x.file;
-            EXPECT_EQ(static_cast<int>(img.height), x.height) << x.file;
+            EXPECT_EQ(bytes[25], 2) << "colour type (RGB) " << x.file;
+            platform::RasterImage img;
+            ASSERT_TRUE(img.Decode(bytes.data(), bytes.size(), platform::kImagePng)) << x.file;
+            EXPECT_EQ(img.Width(), x.width) << x.file;
+            EXPECT_EQ(img.Height(), x.height) << x.file;
             int blended = 0;
-            for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
-                unsigned r = rgb[i], g = rgb[i + 1], b = rgb[i + 2];
-                bool key = r == 255 && g == 0 && b == 255;
-                if (!key && r > 200 && b > 200 && g < 40) ++blended;
-            }
+            for (int y = 0; y < img.Height(); ++y)
+                for (int px = 0; px < img.Width(); ++px) {
+                    platform::Rgb c = img.GetPixel(px, y);
+                    bool key = c.r == 255 && c.g == 0 && c.b == 255;
+                    if (!key && c.r > 200 && c.b > 200 && c.g < 40) ++blended;
+                }
             EXPECT_EQ(blended, 0) << "pixels blended into the key in " << x.file;
         }
     }

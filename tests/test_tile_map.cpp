@@ -36,7 +36,7 @@ void AppendText(std::vector<std::uint8_t>& out, const std::string& text)
     out.insert(out.end(), text.begin(), text.end());
 }
 
-struct SpriteSpec {
+struct SpriteDesc {
     std::int32_t id = 1;
     std::string name, logic = "Placed", set, ani;
     std::int32_t x = 0, y = 0, z = 0, frame = -1;
@@ -45,20 +45,20 @@ struct SpriteSpec {
     RECT box{};
 };
 
-struct LayerSpec {
+struct LayerDesc {
     std::uint32_t flags = 0;
     std::string name;
     std::int32_t tileWidth = 100, tileHeight = 100, columns = 10, rows = 5;
     std::int32_t startX = 0, startY = 0, parallaxX = 100, parallaxY = 100;
     std::string setNames;  // separated by characters below '0'
     std::int32_t nameCount = 0;
-    std::vector<SpriteSpec> sprites;
+    std::vector<SpriteDesc> sprites;
 };
 
-struct MapSpec {
+struct MapDesc {
     std::string name = "Test map";
     float startX = 0, startY = 0;
-    std::vector<LayerSpec> layers;
+    std::vector<LayerDesc> layers;
     std::vector<std::vector<std::uint8_t>> masks;  // whole mask records
 };
 
@@ -68,30 +68,30 @@ std::int32_t TileValue(std::size_t layer, std::int32_t column, std::int32_t row)
 }
 
 // Header, layer records, mask block, then per layer its tiles, set names and sprite records.
-std::vector<std::uint8_t> BuildMap(const MapSpec& spec)
+std::vector<std::uint8_t> BuildMap(const MapDesc& desc)
 {
     constexpr std::size_t kHeader = 752;
-    std::vector<std::uint8_t> out(kHeader + spec.layers.size() * CMapLayer::kRecordSize, 0);
+    std::vector<std::uint8_t> out(kHeader + desc.layers.size() * CMapLayer::kRecordSize, 0);
     PutU32At(out, 0, kHeader);
-    std::memcpy(&out[16], spec.name.c_str(), spec.name.size());
+    std::memcpy(&out[16], desc.name.c_str(), desc.name.size());
     std::uint32_t bits;
-    std::memcpy(&bits, &spec.startX, 4);
+    std::memcpy(&bits, &desc.startX, 4);
     PutU32At(out, 720, bits);
-    std::memcpy(&bits, &spec.startY, 4);
+    std::memcpy(&bits, &desc.startY, 4);
     PutU32At(out, 724, bits);
-    PutU32At(out, 732, static_cast<std::uint32_t>(spec.layers.size()));
+    PutU32At(out, 732, static_cast<std::uint32_t>(desc.layers.size()));
     PutU32At(out, 736, kHeader);
     PutU32At(out, 748, 4242);
-    if (!spec.masks.empty()) {
+    if (!desc.masks.empty()) {
         PutU32At(out, 740, static_cast<std::uint32_t>(out.size()));
         const std::size_t head = out.size();
         out.resize(head + CTileMap::kMaskHeadSize, 0);
-        PutU32At(out, head + 8, static_cast<std::uint32_t>(spec.masks.size()));
-        for (const auto& mask : spec.masks)
+        PutU32At(out, head + 8, static_cast<std::uint32_t>(desc.masks.size()));
+        for (const auto& mask : desc.masks)
             out.insert(out.end(), mask.begin(), mask.end());
     }
-    for (std::size_t i = 0; i < spec.layers.size(); ++i) {
-        const LayerSpec& layer = spec.layers[i];
+    for (std::size_t i = 0; i < desc.layers.size(); ++i) {
+        const LayerDesc& layer = desc.layers[i];
         const std::size_t r = kHeader + i * CMapLayer::kRecordSize;
         PutU32At(out, r + 0, CMapLayer::kRecordSize);
         PutU32At(out, r + 8, layer.flags);
@@ -111,7 +111,7 @@ std::vector<std::uint8_t> BuildMap(const MapSpec& spec)
         if (layer.sprites.empty())
             continue;
         PutU32At(out, r + 140, static_cast<std::uint32_t>(out.size()));
-        for (const SpriteSpec& sprite : layer.sprites) {
+        for (const SpriteDesc& sprite : layer.sprites) {
             const std::size_t s = out.size();
             out.resize(s + CMapLayer::kSpriteRecordSize, 0);
             PutU32At(out, s + 0, static_cast<std::uint32_t>(sprite.id));
@@ -206,17 +206,17 @@ protected:
 
     // A wrapping main layer with three tile sets (one missing) and four sprite records (one
     // outside, one with an unknown Logic); a background layer at half speed; two masks.
-    static MapSpec SampleSpec()
+    static MapDesc SampleMap()
     {
-        MapSpec spec;
-        spec.startX = 450;
-        spec.startY = 250;
-        LayerSpec main;
+        MapDesc desc;
+        desc.startX = 450;
+        desc.startY = 250;
+        LayerDesc main;
         main.flags = CMapLayer::kMain | CMapLayer::kWrapX;
         main.name = "ground";
         main.setNames = "MAP_GRASS MAP_NONE\nMAP_TREE";
         main.nameCount = 3;
-        SpriteSpec tree;
+        SpriteDesc tree;
         tree.id = 31;
         tree.name = "oak";
         tree.set = "MAP_TREE";
@@ -225,14 +225,14 @@ protected:
         tree.z = 4;
         tree.hitPoints = 5;
         tree.flags = 0x4;
-        SpriteSpec outside = tree;
+        SpriteDesc outside = tree;
         outside.id = 32;
         outside.x = 1000;
         outside.name = "beyond the right edge";
-        SpriteSpec unknown = tree;
+        SpriteDesc unknown = tree;
         unknown.id = 33;
         unknown.logic = "NotRegistered";
-        SpriteSpec rock = tree;
+        SpriteDesc rock = tree;
         rock.id = 34;
         rock.name = "rock";
         rock.frame = 2;
@@ -241,15 +241,15 @@ protected:
         rock.box = RECT{-3, -3, 3, 3};
         rock.flags = kSpriteGridClass2;
         main.sprites = {tree, outside, unknown, rock};
-        LayerSpec far;
+        LayerDesc far;
         far.name = "hills";
         far.parallaxX = 50;
         far.parallaxY = 50;
         far.columns = 4;
         far.rows = 3;
-        spec.layers = {far, main};
-        spec.masks = {RectMaskRecord(), BitmapMaskRecord()};
-        return spec;
+        desc.layers = {far, main};
+        desc.masks = {RectMaskRecord(), BitmapMaskRecord()};
+        return desc;
     }
 
     void ExpectSampleLoaded()
@@ -302,7 +302,7 @@ protected:
 
 TEST_F(TileMapTest, LoadsFromMemory)
 {
-    const auto data = BuildMap(SampleSpec());
+    const auto data = BuildMap(SampleMap());
     ASSERT_TRUE(map.InitAndLoad(view, data.data(), data.size()));
     ExpectSampleLoaded();
     EXPECT_EQ(g_placedCalls, 0);  // grid sprites are not run
@@ -310,7 +310,7 @@ TEST_F(TileMapTest, LoadsFromMemory)
 
 TEST_F(TileMapTest, LoadsFromAFile)
 {
-    const auto data = BuildMap(SampleSpec());
+    const auto data = BuildMap(SampleMap());
     char path[] = "/tmp/brakkel_map_XXXXXX";
     const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
@@ -329,7 +329,7 @@ TEST_F(TileMapTest, LoadsFromAFile)
 TEST_F(TileMapTest, LoadsFromAnArchiveEntry)
 {
     CRezWriter writer;
-    ASSERT_TRUE(writer.AddEntry("MAPS", "LEVEL1", MakeRezType("MAP"), BuildMap(SampleSpec())));
+    ASSERT_TRUE(writer.AddEntry("MAPS", "LEVEL1", MakeRezType("MAP"), BuildMap(SampleMap())));
     std::vector<std::uint8_t> image;
     ASSERT_TRUE(writer.Write(image));
     CRezArchive archive;
@@ -343,7 +343,7 @@ TEST_F(TileMapTest, LoadsFromAnArchiveEntry)
 
 TEST_F(TileMapTest, CompressedBodyLargerThanItsContentLoads)
 {
-    const auto plain = BuildMap(SampleSpec());
+    const auto plain = BuildMap(SampleMap());
     const auto compressed = StoreCompressed(plain);
     ASSERT_GT(compressed.size(), plain.size());
     ASSERT_TRUE(map.InitAndLoad(view, compressed.data(), compressed.size()));
@@ -352,7 +352,7 @@ TEST_F(TileMapTest, CompressedBodyLargerThanItsContentLoads)
 
 TEST_F(TileMapTest, PlacedSpriteFields)
 {
-    const auto data = BuildMap(SampleSpec());
+    const auto data = BuildMap(SampleMap());
     ASSERT_TRUE(map.InitAndLoad(view, data.data(), data.size()));
     const CSpriteGrid& small = map.MainLayer()->m_pGrids->Grid(2);
     const std::int64_t bucket = small.BucketOf(999, 499);
@@ -463,7 +463,7 @@ class DamagedMapTest : public TileMapTest, public ::testing::WithParamInterface<
 
 TEST_P(DamagedMapTest, IsRefused)
 {
-    auto data = BuildMap(SampleSpec());
+    auto data = BuildMap(SampleMap());
     GetParam().apply(data);
     EXPECT_FALSE(map.InitAndLoad(view, data.data(), data.size()));
     EXPECT_TRUE(map.m_Layers.empty());
@@ -477,7 +477,7 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedMapTest, ::testing::ValuesIn(kDamages),
 
 TEST_F(TileMapTest, EveryTruncationIsRefused)
 {
-    const auto data = BuildMap(SampleSpec());
+    const auto data = BuildMap(SampleMap());
     for (std::size_t size = 0; size < data.size(); ++size) {
         const std::vector<std::uint8_t> cut(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(size));
         ASSERT_FALSE(map.Load(cut.data(), cut.size())) << size;
@@ -488,7 +488,7 @@ TEST_F(TileMapTest, EveryTruncationIsRefused)
 
 TEST_F(TileMapTest, BadCompressedBodiesAreRefused)
 {
-    const auto good = StoreCompressed(BuildMap(SampleSpec()));
+    const auto good = StoreCompressed(BuildMap(SampleMap()));
     auto corrupt = good;
     corrupt[752 + 3] ^= 0xFF;  // the first block's length no longer matches its complement
     EXPECT_FALSE(map.InitAndLoad(view, corrupt.data(), corrupt.size()));

@@ -369,6 +369,27 @@ void CDirSurf::UnlockAfterDrawing(bool onMirror, const RECT* changed)
     }
 }
 
+HDC CDirSurf::GetDC()
+{
+    if (m_nDepth != 16 || !IsValid())
+        return nullptr;
+    BYTE* pixels = LockForDrawing(nullptr, m_bDCOnMirror);
+    if (!pixels)
+        return nullptr;
+    HDC dc = CreateMemoryDC(reinterpret_cast<std::uint16_t*>(pixels), m_nLockedPitch, Width(), Height());
+    if (!dc)
+        UnlockAfterDrawing(m_bDCOnMirror, nullptr);
+    return dc;
+}
+
+void CDirSurf::ReleaseDC(HDC dc)
+{
+    if (!dc)
+        return;
+    DeleteMemoryDC(dc);
+    UnlockAfterDrawing(m_bDCOnMirror, nullptr);
+}
+
 int CDirSurf::CopyRows(const BYTE* data, size_t size, int direction)
 {
     if (!data || !IsValid())

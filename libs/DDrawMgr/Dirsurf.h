@@ -7,6 +7,7 @@
 // its bypass is off, then with the main-surface operation. Lock-based drawing locks the mirror
 // under that condition (else the main surface) and flushes the changed rectangle afterwards.
 #include "libs/DDrawMgr/ddrawmgr.h"
+#include "platform/text.h"
 
 #include <cstddef>
 
@@ -53,6 +54,11 @@ public:
     BYTE* LockMirror(const RECT* rect = nullptr);
     void Unlock();
     void UnlockMirror();
+    // A text context over the pixels that software drawing works on (the mirror while drawn
+    // on), for 16-bit surfaces; null when locking fails. ReleaseDC unlocks and sends a drawn
+    // mirror to the surface. One context at a time.
+    HDC GetDC();
+    void ReleaseDC(HDC dc);
     // Copies the surface's row bytes per row from data of `size` bytes whose rows are the source
     // row stride apart (row bytes when 0); direction 2 writes bottom-up data. 1, or 0 when the
     // data is too short or the lock fails.
@@ -121,4 +127,5 @@ protected:
     int m_bHasColorKey = 0;
     DWORD m_dwColorKey = 0;
     int m_nLockedPitch = 0;
+    bool m_bDCOnMirror = false;
 };

@@ -276,7 +276,13 @@ int Generate(const std::string& manifest, const std::string& treeDir)
     auto work = [&] {
         for (size_t i = next++; i < entries.size() && !failed; i = next++) {
             std::string why;
-            if (!MakeEntry(entries[i], tree, why)) {
+            bool made = false;
+            try {  // a number in the manifest that does not read as one ends up here
+                made = MakeEntry(entries[i], tree, why);
+            } catch (const std::exception& ex) {
+                why = std::string("bad argument: ") + ex.what();
+            }
+            if (!made) {
                 std::lock_guard<std::mutex> lock(report);
                 std::fprintf(stderr, "assetgen: line %d: %s\n", entries[i].line, why.c_str());
                 failed = true;

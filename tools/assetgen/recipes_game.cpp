@@ -657,9 +657,8 @@ RegisterImage terrainStrip("terrain_strip", TerrainStrip);
 
 // --- trains, drawn from above heading up (north); east and west are the same drawings turned --
 
-void CarBody(cairo_t* cr, double w, double h, Rgb colour, bool bonus, int style)
+void CarBody(cairo_t* cr, double w, double h, Rgb colour, bool bonus)
 {
-    (void)style;
     // couplers at both ends
     SetColor(cr, Hex(0x3A3A40));
     cairo_rectangle(cr, w / 2 - 5, 0, 10, 22);
@@ -799,7 +798,7 @@ void Caboose(cairo_t* cr, double w, double h, int style)
 void BoxCar(cairo_t* cr, double w, double h, int style)
 {
     Rgb body = style == 1 ? Hex(0x8A5A34) : Hex(0x6A737C);
-    CarBody(cr, w, h, body, false, style);
+    CarBody(cr, w, h, body, false);
     SetColor(cr, Darker(body, 0.3));
     cairo_set_line_width(cr, 2);
     for (double y = 40; y < h - 30; y += 20) {
@@ -824,7 +823,7 @@ void NorthPart(cairo_t* cr, const std::string& part, int frame, double w, double
         BoxCar(cr, w, h, frame);
     } else {
         bool bonus = part == "bonus";
-        CarBody(cr, w, h, bonus ? Hex(0x233D4D) : CarColour(frame), bonus, frame);
+        CarBody(cr, w, h, bonus ? Hex(0x233D4D) : CarColour(frame), bonus);
     }
 }
 

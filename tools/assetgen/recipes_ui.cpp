@@ -73,6 +73,25 @@ void Button(cairo_t* cr, const Entry& e, int frame, int w, int h)
     } else {
         Panel(cr, 0, 0, w, h, r, Lighter(look.base, 0.22), Darker(look.base, frame == 2 ? 0.0 : 0.1), look.rim, 2);
     }
+    std::string arrow = e.Arg("text");
+    if (style == "round" && (arrow == "<" || arrow == ">" || arrow == "^" || arrow == "v")) {
+        double turn = arrow == ">" ? 0 : arrow == "v" ? M_PI / 2 : arrow == "<" ? M_PI : -M_PI / 2;
+        cairo_save(cr);
+        cairo_translate(cr, w / 2.0 + shift, h / 2.0 + shift);
+        cairo_rotate(cr, turn);
+        double r = w * 0.22;
+        cairo_move_to(cr, r, 0);
+        cairo_line_to(cr, -r * 0.6, -r * 0.9);
+        cairo_line_to(cr, -r * 0.6, r * 0.9);
+        cairo_close_path(cr);
+        cairo_restore(cr);
+        SetColor(cr, look.text);
+        cairo_fill_preserve(cr);
+        SetColor(cr, Darker(look.rim, 0.2));
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke(cr);
+        return;
+    }
     std::vector<std::string> lines = SplitLines(e.Arg("text"));
     bool big = style == "big";
     double size = big ? h * 0.52 : lines.size() > 1 ? h * 0.3 : h * 0.44;
@@ -94,7 +113,8 @@ void SizeButton(cairo_t* cr, const Entry& e, int frame, int w, int h)
     StateColours(frame, look, shift);
     Panel(cr, 0, 0, w, h, 12, Lighter(look.base, 0.22), Darker(look.base, 0.1), look.rim, 2);
     int car = static_cast<int>(e.Num("car", 1));
-    double cw = car == 1 ? 26 : car == 2 ? 42 : car == 3 ? 56 : 56, ch = car == 1 ? 52 : car == 2 ? 52 : car == 3 ? 28 : 44;
+    // the car's outline in the proportions of its picture (144x288, 240x288, 288x144, 288x240)
+    double cw = car == 1 ? 26 : car == 2 ? 42 : 56, ch = car == 1 || car == 2 ? 52 : car == 3 ? 28 : 44;
     double x = 14 + shift, y = (h - ch) / 2 - 8 + shift;
     RoundRect(cr, x, y, cw, ch, 4);
     SetColor(cr, frame == 3 ? Hex(0x9C958A) : Hex(0xC8432B));
@@ -247,15 +267,14 @@ void Header(cairo_t* cr, const Entry& e, int, int w, int h)
     // a ribbon with folded ends
     SetColor(cr, Hex(0x9A4A1A));
     for (int side = 0; side < 2; ++side) {
-        double x0 = side ? w - 34 : 0, dir = side ? 1 : -1;
-        cairo_move_to(cr, x0 + (side ? 0 : 34), 8);
-        cairo_line_to(cr, x0 + (side ? 34 : 0), 8);
-        cairo_line_to(cr, x0 + (side ? 26 : 8) , h / 2.0 + 4);
-        cairo_line_to(cr, x0 + (side ? 34 : 0), h - 2);
-        cairo_line_to(cr, x0 + (side ? 0 : 34), h - 2);
+        double inner = side ? w - 34 : 34, outer = side ? w : 0, notch = side ? w - 8 : 8;
+        cairo_move_to(cr, inner, 8);
+        cairo_line_to(cr, outer, 8);
+        cairo_line_to(cr, notch, h / 2.0 + 4);
+        cairo_line_to(cr, outer, h - 2);
+        cairo_line_to(cr, inner, h - 2);
         cairo_close_path(cr);
         cairo_fill(cr);
-        (void)dir;
     }
     Panel(cr, 20, 0, w - 40, h - 6, 8, Hex(0xF8D26A), Hex(0xE09A30), Hex(0x7A3E14), 2);
     Text(cr, e.Arg("text"), w / 2.0, (h - 6) / 2.0, 22, Font::Title, Hex(0x4A2410), pal::cream, 1.2, w - 70);
@@ -497,9 +516,8 @@ void Digits(cairo_t* cr, const Entry& e, int frame, int w, int h)
 }
 RegisterImage digits("digits", Digits);
 
-void Erase(cairo_t* cr, const Entry& e, int frame, int w, int h)
+void Erase(cairo_t* cr, const Entry& e, int, int w, int h)
 {
-    (void)frame;
     cairo_rectangle(cr, 0, 0, w, h);
     std::string c = e.Arg("color", "2B2320");
     SetColor(cr, Hex(static_cast<uint32_t>(std::stoul(c, nullptr, 16))));

@@ -224,15 +224,14 @@ bool Chug(const Entry& e, Pcm& pcm)
     Out o(len);
     Noise noise(Fnv1a(e.path));
     StateVariable body;
-    double beat = 0, last = -1;
+    double beat = 0;  // chuffs so far; the rate rises from rate1 to rate2 per second
     for (size_t i = 0; i < o.N(); ++i) {
-        double t = o.T(i), x = t / len;
-        beat += (r1 + (r2 - r1) * x) / kRate;
-        if (std::floor(beat) != std::floor(last)) last = beat;
-        double since = (beat - std::floor(beat)) / (r1 + (r2 - r1) * x);
+        double t = o.T(i), rate = r1 + (r2 - r1) * t / len;
+        beat += rate / kRate;
+        double since = (beat - std::floor(beat)) / rate;  // seconds since the last chuff
         double env = std::exp(-since * 28) * std::min(1.0, t / 0.05) * std::clamp((len - t) / 0.3, 0.0, 1.0);
+        // alternate chuffs sit a little higher, like the two sides of the cylinders
         o.Add(i, env * body.Band(noise.Next(), 500 * tone + 300 * std::fmod(std::floor(beat), 2), 1.4, kRate));
-        last = beat;
     }
     return Finish(o, e, pcm);
 }
