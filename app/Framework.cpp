@@ -73,6 +73,11 @@ int CFramework::Init(HWND window, int width, int height, int depth, std::uint32_
     services.worldView = m_pTileMap.get();
     services.aniEventsOnce = (flags & FWF_ANIEVENTSONCE) != 0;
     m_pSpriteMgr->SetServices(services);
+    // A set that goes away must leave no sprite and no queued effect pointing at it.
+    m_pImageSetMgr->SetRemovalHook([this](const CImageSet& set) {
+        m_pSpriteMgr->ForgetImageSet(set);
+        m_pEffectsList->ForgetImageSet(set);
+    });
     m_pAniMgr->SetSounds(m_pSpriteSounds.get());
 
     if (!m_pSpriteMgr->Init())

@@ -66,6 +66,20 @@ TEST_F(FrameworkRoot, ManagersKnowTheirRootAndEachOther)
     EXPECT_TRUE(root.m_pSoundSetMgr->IsValid()) << "bound to a sound system or in no-sound mode";
 }
 
+TEST_F(FrameworkRoot, UnloadedSetsLeaveNoQueuedEffectsBehind)
+{
+    ASSERT_EQ(root.Init(window, 800, 600, 16, FWF_WINDOWED), 1);
+    CSpriteFrame* kept = root.m_pImageSetMgr->AddBlank("GAME_KEPT", 8, 8, 1, false);
+    CSpriteFrame* gone = root.m_pImageSetMgr->AddBlank("LOGO_GONE", 8, 8, 1, false);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(gone, nullptr);
+    root.m_pEffectsList->AddImage(10, 10, kept, 0);
+    root.m_pEffectsList->AddImage(20, 20, gone, 0);
+    EXPECT_EQ(root.m_pImageSetMgr->UnloadPrefix("LOGO", "_"), 1);
+    ASSERT_EQ(root.m_pEffectsList->Items().size(), 1u);
+    EXPECT_NE(root.m_pImageSetMgr->Find("GAME_KEPT"), nullptr);
+}
+
 TEST_F(FrameworkRoot, NoSoundFlagDropsTheSoundManagerAndRunsSilent)
 {
     ASSERT_EQ(root.Init(window, 800, 600, 16, FWF_WINDOWED | FWF_NOSOUND), 1);
