@@ -15,6 +15,7 @@
 #include "app/GameApp.h"
 #include "app/StateMgr.h"
 #include "libs/DSndMgr/SoundSet.h"
+#include "platform/audio.h"
 #include "platform/ddraw.h"
 #include "platform/ini.h"
 #include "platform/msgbox.h"
@@ -118,6 +119,38 @@ protected:
     ProgramHarness harness;
     ScreenLog screens;
 };
+
+// Sums the magnitude of what the headless device mixes next.
+long long RenderedLoudness(CFramework& root, std::size_t frames)
+{
+    std::vector<std::int16_t> out(frames * 2);
+    EXPECT_TRUE(platform::RenderAudio(root.m_pSoundMgr->GetDevice(), out.data(), frames));
+    long long sum = 0;
+    for (std::int16_t v : out)
+        sum += v < 0 ? -v : v;
+    return sum;
+}
+
+TEST_F(GameApp, ArchiveSoundsAndMusicPlayThroughTheDevice)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Root().m_pSoundMgr, nullptr) << "the headless device stands in for a sound card";
+    CSoundSetMgr& sounds = *Root().m_pSoundSetMgr;
+    EXPECT_EQ(RenderedLoudness(Root(), 4410), 0) << "silence before anything plays";
+
+    CSoundItem* click = sounds.Find("GAME_BUTTONCLICK");
+    ASSERT_NE(click, nullptr) << "the global sounds come from the program's archive";
+    EXPECT_TRUE(click->Play(100, 0, 0, 0));
+    EXPECT_GT(RenderedLoudness(Root(), 4410), 0);
+
+    // Music is decoded from the archive's Ogg Vorbis tracks.
+    ASSERT_GT(sounds.LoadFolder(harness.Program().archive.FindFolder("MUSIC"), "MUSIC", "_"), 0);
+    CSoundItem* title = sounds.Find("MUSIC_TITLE");
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->Play(100, 0, 0, 1));
+    RenderedLoudness(Root(), 44100);  // past the click
+    EXPECT_GT(RenderedLoudness(Root(), 44100), 0) << "a second into the looping title music";
+}
 
 TEST_F(GameApp, StartsThroughLoadingIntoLogoWithTheGlobalAssets)
 {
