@@ -42,6 +42,8 @@ CDirSurf* PageSurface(const CGuiHost* host, bool third)
 }
 
 bool FadeWanted() { return g_MessageBoxRequest.bFade; }
+// Fading needs the composed picture and the screen below; without them the box is shown at once.
+bool FadeReady() { return FadeWanted() && g_pDialogWorkSurface[0] && g_pDialogWorkSurface[2]; }
 
 // The level of a linear ramp from a at t0 to b at t1.
 int Ramp(int a, int b, std::uint32_t t0, std::uint32_t t1, std::uint32_t now)
@@ -118,8 +120,7 @@ bool CDialogScreen::EnterDialog(int id, int p1, int p2, int flags)
         below->Redraw(true);
     DrawSpritesOnBackPage(host);
 
-    if (FadeWanted()) {
-        m_Painter.Init(host, true, true, true);
+    if (FadeWanted() && m_Painter.Init(host, true, true, true)) {
         if (g_pDialogWorkSurface[0])
             TargetClearedWorkSurface();
     } else {
@@ -142,7 +143,7 @@ void CDialogScreen::TargetClearedWorkSurface()
 
 void CDialogScreen::ExitDialog()
 {
-    if (FadeWanted())
+    if (FadeReady())
         AnimateFade(false);
     const std::uint32_t savedClock = m_nSavedGameClock;
     CGameState::Exit();
@@ -235,7 +236,7 @@ bool CDialogScreen::Redraw(bool)
     if (CGameState* below = ScreenBelow())
         below->Redraw(true);
     DrawSpritesOnBackPage(host);
-    if (FadeWanted() && g_pDialogWorkSurface[0]) {
+    if (FadeReady()) {
         CopyWholeSurface(g_pDialogWorkSurface[2], PageSurface(host, false));
         TargetClearedWorkSurface();
     }
@@ -269,7 +270,7 @@ bool CDialogScreen::DrawBox(bool redraw)
     m_nHalfBoxHeight = m_nBoxHeight / 2;
     m_nBoxLeft = m_nCentreX + g_nDialogOffsetX - m_nHalfBoxWidth;
     m_nBoxTop = m_nCentreY + g_nDialogOffsetY - m_nHalfBoxHeight;
-    if (g_MessageBoxRequest.bDim && !FadeWanted())
+    if (g_MessageBoxRequest.bDim && !FadeReady())
         m_Painter.DimSurface(third, 25);
     m_Painter.DrawSurface(m_nBoxLeft, m_nBoxTop, box);
     const RECT& r = box->FullRect();
@@ -282,7 +283,7 @@ bool CDialogScreen::DrawControls(bool)
     if (!m_bControlsBuilt)
         BuildControls();
     m_Controls.Draw(true);
-    if (FadeWanted())
+    if (FadeReady())
         AnimateFade(true);
     else
         m_Painter.Present(true);
@@ -299,7 +300,7 @@ bool CDialogScreen::DrawMessageBox(bool redraw)
         return false;
     CGuiHost* host = ScreenGuiHost();
     const MessageBoxRequest& request = g_MessageBoxRequest;
-    CDirSurf* target = FadeWanted() && g_pDialogWorkSurface[0] ? g_pDialogWorkSurface[0] : PageSurface(host, true);
+    CDirSurf* target = FadeReady() ? g_pDialogWorkSurface[0] : PageSurface(host, true);
 
     const CImageSet* headerSet = nullptr;
     const char* headerText = request.szHeader;
@@ -385,6 +386,8 @@ void CDialogScreen::AnimateFade(bool fadeIn)
     if (!fadeIn && g_bDialogCrossFadeArmed)
         return;
     const bool crossFade = g_bDialogCrossFadeArmed;
+    if (!FadeReady() || (crossFade && !g_pDialogWorkSurface[1]))
+        return;
     const std::uint32_t t0 = timeGetTime();
     const std::uint32_t t1 = t0 + static_cast<std::uint32_t>(request.nFadeTime);
     const int boxFrom = fadeIn ? 255 : 0, boxTo = fadeIn ? 0 : 255;
