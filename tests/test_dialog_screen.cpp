@@ -94,6 +94,26 @@ TEST_F(DialogScreenTest, BoxFadesInOverTheDarkenedScreenAndOutAgain)
     EXPECT_TRUE(NearlyWhite(Presented(205, 205))) << Presented(205, 205);
 }
 
+TEST_F(DialogScreenTest, FramesShowTheHoveredButtonAndARedrawShowsTheBoxAgain)
+{
+    ShowOkMessageBoxText("Hello", true, 1);
+    CDialogScreen* dialog = Dialog();
+    ASSERT_NE(dialog, nullptr);
+    const int x = 400, y = 400 - 36;  // the one button's centre
+    EXPECT_EQ(Presented(x, y), 0x0011);
+    dialog->OnMouseMove(0, x, y);
+    dialog->Frame();
+    EXPECT_EQ(Presented(x, y), 0x0014);
+    dialog->OnLButtonDown(0, x, y);
+    dialog->Frame();
+    EXPECT_EQ(Presented(x, y), 0x0012);
+
+    root.m_pDisplayPages->BackPage()->Surface()->Fill(0);
+    root.m_pDisplayPages->Present();
+    ASSERT_TRUE(dialog->Redraw(false));
+    EXPECT_EQ(Presented(205, 205), kBoxColour);
+}
+
 TEST_F(DialogScreenTest, WithoutFadingTheThirdPageIsDimmedToAQuarter)
 {
     g_MessageBoxRequest.bFade = false;

@@ -78,13 +78,13 @@ protected:
         g_MessageBoxRequest.Reset();
     }
 
-    // Frames 1..4 of a set, all of one colour.
+    // Frames 1..4 of a set, frame i of colour + i - 1.
     void Faces(const char* name, int width, int height, std::uint16_t colour)
     {
         for (int i = 1; i <= 4; ++i) {
             CSpriteFrame* frame = root.m_pImageSetMgr->AddBlank(name, width, height, i, true);
             ASSERT_NE(frame, nullptr);
-            frame->Surface()->Fill(colour);
+            frame->Surface()->Fill(static_cast<DWORD>(colour + i - 1));
         }
     }
 
