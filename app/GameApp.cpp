@@ -112,7 +112,6 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     m_ProgramStartTime = NowAsFileTime();
     m_nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
     m_nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
-    m_bPalettisedDesktop = false;  // the desktop always has more than 256 colours here
     // The server-post queue and the four leader-board tables start here once they exist.
     SetTargetFps(kTargetFps);
     SRand(GetTickCount());
@@ -147,17 +146,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
 
 bool CGameApp::StartDisplay()
 {
-    if (!m_bFullScreen && m_bPalettisedDesktop) {
-        const int answer = MessageBox(nullptr,
-                                      "Your desktop resolution needs to be in 16-bit color or higher to run the game in windowed "
-                                      "mode.  Would you like to continue running the game in full screen mode?",
-                                      kGameName, MB_ICONQUESTION | MB_YESNO);
-        if (answer != IDYES) {
-            PostMessage(g_hMainWnd, WM_CLOSE, 0, 0);
-            return false;
-        }
-        m_bFullScreen = true;
-    }
+    // The desktop always has more than 256 colours here; only its height can rule a window out.
     if (!m_bFullScreen && m_nScreenHeight < kMinWindowedDesktopHeight) {
         const int answer = MessageBox(nullptr,
                                       "Your desktop resolution needs to be in 1024x768 or higher to run the game in windowed "
@@ -335,15 +324,9 @@ bool CGameApp::ToggleScreen()
     CStateBase* current = m_States.Current();
     if (!m_Root.IsValid() || !current || current->m_nId == GS_LOGO || current->m_nId == GS_LOGO2)
         return false;
-    if (!m_Root.IsWindowed()) {
-        if (m_nScreenHeight < kMinWindowedDesktopHeight) {
-            SendMessage(g_hMainWnd, WM_COMMAND, CMD_SHOWTEXTBOX, 41043);
-            return false;
-        }
-        if (m_bPalettisedDesktop) {
-            SendMessage(g_hMainWnd, WM_COMMAND, CMD_SHOWTEXTBOX, 41044);
-            return false;
-        }
+    if (!m_Root.IsWindowed() && m_nScreenHeight < kMinWindowedDesktopHeight) {
+        SendMessage(g_hMainWnd, WM_COMMAND, CMD_SHOWTEXTBOX, 41043);
+        return false;
     }
     m_Root.m_bBusy = 1;
     const int switched = m_Root.IsWindowed() ? m_Root.SwitchToFullScreen() : m_Root.SwitchToWindowed();

@@ -58,12 +58,14 @@ public:
     // The --log switch: logging on whatever the settings file says.
     void SetLogPath(const char* path);
     const char* SettingsPath() const { return m_szSettingsPath; }
+    const char* PictureDatabasePath() const { return m_szPictureDbPath; }
 
-    CGameSettings m_Settings;       // the settings file, from start-up to shut-down
+    // The settings file, from start-up to shut-down: also the number of runs, the default
+    // high-score name, the last and highest level and the mute switch of this run.
+    CGameSettings m_Settings;
     bool m_bFullScreen = true;      // the FullScreen setting, possibly changed by the window checks
     int m_nScreenWidth = 0;         // the desktop at start
     int m_nScreenHeight = 0;
-    bool m_bPalettisedDesktop = false;
     FILETIME m_ProgramStartTime{};
     FILETIME m_GameStartTime{};     // of the game started last
     char m_szGameGuid[64] = {};     // its identity

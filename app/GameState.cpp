@@ -43,8 +43,11 @@ void DrawOverlayText(CDirSurf& surface, const char* text, bool mirror)
     if (!pixels)
         return;
     HDC dc = CreateMemoryDC(reinterpret_cast<std::uint16_t*>(pixels), surface.Pitch(), surface.Width(), surface.Height());
-    if (dc) {
+    // The screen's system font: 16 pixels, bold.
+    HFONT font = dc ? CreateFontA(16, 700, "MS Sans Serif") : nullptr;
+    if (dc && font) {
         const int r = 800, b = 600;  // the client area is the 800x600 picture
+        HFONT previous = SelectObject(dc, font);
         SetBkMode(dc, TRANSPARENT);
         RECT shadow{21, b - 29, r - 20, b - 10};
         SetTextColor(dc, RGB(0, 0, 0));
@@ -52,8 +55,12 @@ void DrawOverlayText(CDirSurf& surface, const char* text, bool mirror)
         RECT front{20, b - 30, r - 20, b - 10};
         SetTextColor(dc, RGB(255, 0, 0));
         DrawTextA(dc, text, -1, &front, DT_SINGLELINE);
-        DeleteMemoryDC(dc);
+        SelectObject(dc, previous);
     }
+    if (font)
+        DeleteObject(font);
+    if (dc)
+        DeleteMemoryDC(dc);
     if (mirror)
         surface.UnlockMirror();
     else

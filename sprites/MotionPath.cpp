@@ -14,6 +14,26 @@ int PathToInt(double value)
     return static_cast<int>(value);
 }
 
+bool CMotionPath::Evaluate(float time, float& x, float& y)
+{
+    double dx = 0, dy = 0;
+    if (!Evaluate(static_cast<double>(time), dx, dy))
+        return false;
+    x = static_cast<float>(dx);
+    y = static_cast<float>(dy);
+    return true;
+}
+
+bool CMotionPath::Evaluate(int time, int& x, int& y)
+{
+    double dx = 0, dy = 0;
+    if (!Evaluate(static_cast<double>(time), dx, dy))
+        return false;
+    x = PathToInt(dx);
+    y = PathToInt(dy);
+    return true;
+}
+
 // ---- arc
 
 void CArcPath::Init(int startMs, int x0, int y0, int x1, int y1, int durationMs, int rise, int referenceX,
@@ -56,16 +76,6 @@ void CArcPath::Init(int startMs, int x0, int y0, int x1, int y1, int durationMs,
     m_bValid = true;
 }
 
-bool CArcPath::Evaluate(int timeMs, int& x, int& y)
-{
-    double fx = 0, fy = 0;
-    if (!Evaluate(static_cast<double>(timeMs), fx, fy))
-        return false;
-    x = PathToInt(fx);
-    y = PathToInt(fy);
-    return true;
-}
-
 bool CArcPath::Evaluate(double timeMs, double& x, double& y)
 {
     if (!m_bValid)
@@ -81,16 +91,6 @@ bool CArcPath::Evaluate(double timeMs, double& x, double& y)
         x = s * m_dVx + m_dX0;
         y = m_dVy * s - m_dGravity * s * s / 2 + m_dY0;
     }
-    return true;
-}
-
-bool CArcPath::Evaluate(float time, float& x, float& y)
-{
-    double fx = 0, fy = 0;
-    if (!Evaluate(static_cast<double>(time), fx, fy))
-        return false;
-    x = static_cast<float>(fx);
-    y = static_cast<float>(fy);
     return true;
 }
 
@@ -168,26 +168,6 @@ bool CKeyframePath::Evaluate(double time, double& x, double& y)
     return true;
 }
 
-bool CKeyframePath::Evaluate(float time, float& x, float& y)
-{
-    double fx = 0, fy = 0;
-    if (!Evaluate(static_cast<double>(time), fx, fy))
-        return false;
-    x = static_cast<float>(fx);
-    y = static_cast<float>(fy);
-    return true;
-}
-
-bool CKeyframePath::Evaluate(int time, int& x, int& y)
-{
-    double fx = 0, fy = 0;
-    if (!Evaluate(static_cast<double>(time), fx, fy))
-        return false;
-    x = PathToInt(fx);
-    y = PathToInt(fy);
-    return true;
-}
-
 // ---- cruise
 
 void CCruisePath::Setup(double t0, double p0, double vs, double a, double vc, double p1, double ve, double d)
@@ -247,20 +227,3 @@ bool CCruisePath::Evaluate(double time, double& x, double& y)
     return true;
 }
 
-bool CCruisePath::Evaluate(float time, float& x, float& y)
-{
-    if (!m_bValid)
-        return false;
-    x = static_cast<float>(Value(time));
-    y = 0;
-    return true;
-}
-
-bool CCruisePath::Evaluate(int time, int& x, int& y)
-{
-    if (!m_bValid)
-        return false;
-    x = PathToInt(Value(time));
-    y = 0;
-    return true;
-}

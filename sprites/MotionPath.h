@@ -3,12 +3,14 @@
 // time-ordered keys, and a one-dimensional accelerate-cruise-decelerate profile.
 #include <memory>
 
+// Every kind computes in doubles; the float and integer forms convert to that and back
+// (integers truncating toward zero).
 class CMotionPath {
 public:
     virtual ~CMotionPath() { m_bValid = false; }
     virtual bool Evaluate(double time, double& x, double& y) = 0;
-    virtual bool Evaluate(float time, float& x, float& y) = 0;
-    virtual bool Evaluate(int time, int& x, int& y) = 0;
+    bool Evaluate(float time, float& x, float& y);
+    bool Evaluate(int time, int& x, int& y);
 
     bool IsValid() const { return m_bValid; }
 
@@ -24,9 +26,9 @@ class CArcPath : public CMotionPath {
 public:
     void Init(int startMs, int x0, int y0, int x1, int y1, int durationMs, int rise, int referenceX, bool clampBefore,
               bool clampAfter);
-    bool Evaluate(int timeMs, int& x, int& y) override;
-    bool Evaluate(double time, double& x, double& y) override;
-    bool Evaluate(float time, float& x, float& y) override;
+    using CMotionPath::Evaluate;
+    // Times in milliseconds of the game clock.
+    bool Evaluate(double timeMs, double& x, double& y) override;
 
 protected:
     bool m_bClampBefore = false, m_bClampAfter = false;
@@ -42,9 +44,8 @@ public:
 
     bool Init(double startTime, double keyTimeOrigin, bool loop, int capacity);
     bool AddKey(double time, double x, double y);
+    using CMotionPath::Evaluate;
     bool Evaluate(double time, double& x, double& y) override;
-    bool Evaluate(float time, float& x, float& y) override;
-    bool Evaluate(int time, int& x, int& y) override;
 
     bool HasEnded() const { return m_bEnded; }
     double GetLoopOffset() const { return m_dLoopOffset; }
@@ -64,9 +65,8 @@ public:
     double Value(double time) const;
     bool Reset();
     // The one-dimensional value goes out as x; y is 0.
+    using CMotionPath::Evaluate;
     bool Evaluate(double time, double& x, double& y) override;
-    bool Evaluate(float time, float& x, float& y) override;
-    bool Evaluate(int time, int& x, int& y) override;
 
     double EndTime() const { return m_dT3; }
 

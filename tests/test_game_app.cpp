@@ -15,6 +15,7 @@
 #include "app/GameApp.h"
 #include "app/StateMgr.h"
 #include "libs/DSndMgr/SoundSet.h"
+#include "platform/ddraw.h"
 #include "platform/ini.h"
 #include "platform/msgbox.h"
 #include "platform/present.h"
@@ -423,6 +424,27 @@ TEST_F(GameApp, VolumesAreClamped)
     EXPECT_EQ(IniInt(IniPath(), "Audio", "EffectsVolume"), 40);
     EXPECT_EQ(IniInt(IniPath(), "Audio", "MusicVolume"), 60);
     g_nEffectsVolume = 100;
+}
+
+TEST_F(GameApp, LostSurfacesComeBackWhileTheProgramRuns)
+{
+    ASSERT_TRUE(Start());
+    RecordScreens();
+    Send(CMD_CHANGESTATE, GS_TITLE);
+    CImageSet* ok = Root().m_pImageSetMgr->Find("GAME_BUTTONS_OK");
+    ASSERT_NE(ok, nullptr);
+    CSpriteFrame* frame = ok->GetImage(ok->m_nLowest);
+    ASSERT_NE(frame, nullptr);
+    for (int loss = 0; loss < 2; ++loss) {
+        LoseSurfacesForTest();
+        ASSERT_TRUE(Root().m_pDisplayPages->BackPage()->Surface()->IsLost());
+        harness.RunFrames(3);
+        EXPECT_FALSE(Root().m_pDisplayPages->BackPage()->Surface()->IsLost()) << loss;
+        if (frame->Surface()) {  // run-length frames have no surface to lose
+            EXPECT_FALSE(frame->Surface()->IsLost()) << loss;
+        }
+        EXPECT_EQ(screens.calls.back(), "TITLE redraw 0") << loss;
+    }
 }
 
 // A screen that logs when it is deleted, as a screen with a worker thread would.

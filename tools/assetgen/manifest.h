@@ -101,9 +101,9 @@ inline std::vector<std::string> Tokenize(const std::string& line)
     return out;
 }
 
-inline bool ParseFrames(const std::string& spec, std::vector<int>& frames)
+inline bool ParseFrames(const std::string& text, std::vector<int>& frames)
 {
-    std::stringstream ss(spec);
+    std::stringstream ss(text);
     std::string item;
     while (std::getline(ss, item, ',')) {
         int a = 0, b = 0;
