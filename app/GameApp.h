@@ -79,11 +79,9 @@ private:
     // The frames that commands changing the screen run first, so the click is seen.
     void RunTwoFrames();
     void NewGame();
-    // Until the game's own message boxes exist, boxes are the platform's; the answer comes
-    // back as CMD_MESSAGEBOXCLOSED with the box id, the pressed button in
-    // g_nLastDialogCommand, as the game's boxes report it.
-    void ShowBox(int boxId, const char* text, bool yesNo);
-    void ShowStringBox(int stringId);
+    // A Yes/No message box with its header picture; the answer comes back as
+    // CMD_MESSAGEBOXCLOSED with the box id, the pressed button in g_nLastDialogCommand.
+    void ShowQuestion(int boxId, const char* header, int stringId, bool dim);
     void OnMessageBoxClosed(int boxId);
     // The current screen's handler, marked as screen code running; false without a screen.
     template <class Handler>
@@ -121,6 +119,3 @@ constexpr int BOX_QUITCONFIRM = 42046;
 constexpr int BOX_OK = 42064;
 constexpr int BOX_CLEARSCORES = 42165;
 constexpr int BOX_REMOVEPICTURES = 43085;
-
-// The program's string table.
-const char* GameString(int id);

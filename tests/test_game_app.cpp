@@ -18,11 +18,12 @@
 #include "platform/audio.h"
 #include "platform/ddraw.h"
 #include "platform/ini.h"
-#include "platform/msgbox.h"
 #include "platform/present.h"
 #include "platform/resources.h"
 #include "platform/window.h"
 #include "rez/GameArchive.h"
+#include "gui/StringTable.h"
+#include "screens/MessageBox.h"
 #include "support/program_harness.h"
 
 namespace {
@@ -343,24 +344,39 @@ TEST_F(GameApp, QuitConfirmationClosesOnlyOnYes)
 TEST_F(GameApp, BoxesShowTheirStrings)
 {
     ASSERT_TRUE(Start());
-    platform::TakeShownMessageBoxes();
-    Send(CMD_SHOWTEXTBOX, 41043);
-    Send(CMD_LOADFAILED);
-    Send(CMD_ADDPICTUREFAILED);
-    Send(CMD_LOADGAME, 1);  // there is no saved game
-    Send(CMD_OPTIONSCLOSED, CMD_CLEARHIGHSCORES);
-    Send(CMD_PICTURESCLOSED, 43084);
-    Send(CMD_PICTURESCLOSED, 1);  // other buttons ask nothing
-    CtrlKey('A');
-    const auto boxes = platform::TakeShownMessageBoxes();
-    const std::vector<std::string> texts = {
-        GameString(41043), GameString(3), GameString(43092), GameString(3), GameString(41060), GameString(43062),
+    struct Case {
+        int command;
+        LPARAM lParam;
+        int stringId;
+        int boxId;
+    } cases[] = {
+        {CMD_SHOWTEXTBOX, 41043, 41043, BOX_OK},
+        {CMD_LOADFAILED, 0, 3, BOX_OK},
+        {CMD_ADDPICTUREFAILED, 0, 43092, BOX_OK},
+        {CMD_LOADGAME, 1, 3, BOX_OK},  // there is no saved game
+        {CMD_OPTIONSCLOSED, CMD_CLEARHIGHSCORES, 41060, BOX_CLEARSCORES},
+        {CMD_PICTURESCLOSED, 43084, 43062, BOX_REMOVEPICTURES},
+        {CMD_EXIT, 0, 41041, BOX_QUITCONFIRM},
     };
-    ASSERT_EQ(boxes.size(), texts.size() + 1);
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        EXPECT_EQ(boxes[i].text, texts[i]);
-    EXPECT_EQ(boxes.back().text.rfind("Brakkel v1.0.kvo", 0), 0u) << boxes.back().text;
-    EXPECT_EQ(CurrentId(), GS_LOGO) << "a failed load keeps the screen";
+    for (const Case& c : cases) {
+        Send(c.command, c.lParam);
+        harness.RunFrames(1);
+        ASSERT_EQ(CurrentId(), GS_MESSAGEBOX) << c.command;
+        EXPECT_EQ(g_MessageBoxRequest.nBoxId, c.boxId) << c.command;
+        EXPECT_STRCASEEQ(g_MessageBoxRequest.szText, FindGameString(c.stringId)) << c.command;
+        harness.Press('N');  // the No of a question; an OK box takes any key it knows
+        harness.Press(VK_RETURN);
+        harness.RunFrames(3);
+        EXPECT_EQ(CurrentId(), GS_LOGO) << "the box closed and a failed load keeps the screen";
+        EXPECT_FALSE(harness.Ended());
+    }
+    Send(CMD_PICTURESCLOSED, 1);  // other buttons ask nothing
+    harness.RunFrames(1);
+    EXPECT_EQ(CurrentId(), GS_LOGO);
+
+    CtrlKey('A');
+    ASSERT_EQ(CurrentId(), GS_MESSAGEBOX);
+    EXPECT_EQ(std::string(g_MessageBoxRequest.szText).rfind("BRAKKEL V1.0.KVO", 0), 0u) << g_MessageBoxRequest.szText;
 }
 
 TEST_F(GameApp, AcceleratorsReachTheirCommands)
