@@ -19,20 +19,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(harness.Start());
-        CGameStateMgr& states = harness.Program().states;
-        states.SetCreateCallback([](int id, int, int, int) -> CStateBase* {
-            if (id == GS_MESSAGEBOX)
-                return new CDialogScreen;
-            return IsKnownGameState(id) ? new CGameState : nullptr;
-        });
-        SetDialogStateMgr(&states);
         ASSERT_GT(harness.RunFrames(5), 0);
     }
     void TearDown() override
     {
         if (HasFailure())
             harness.SaveFramePng("message_box_in_program.png");
-        SetDialogStateMgr(nullptr);
     }
 
     CDialogScreen* Box() { return dynamic_cast<CDialogScreen*>(harness.Program().states.Current()); }
