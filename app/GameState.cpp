@@ -36,16 +36,14 @@ constexpr StateName kStateNames[] = {
 // Background pictures: the tags tried in order.
 constexpr RezType kBackgroundTypes[] = {REZ_PCX, REZ_JPG, REZ_PNG, REZ_JP2, REZ_GRM};
 
-// One line in black and then in red a pixel up and left, into the surface or its mirror.
-void DrawOverlayText(CDirSurf& surface, const char* text, bool mirror)
+// One line in black and then in red a pixel up and left, where the surface is drawn on.
+void DrawOverlayText(CDirSurf& surface, const char* text)
 {
-    BYTE* pixels = mirror ? surface.LockMirror() : surface.Lock();
-    if (!pixels)
+    HDC dc = surface.GetDC();
+    if (!dc)
         return;
-    HDC dc = CreateMemoryDC(reinterpret_cast<std::uint16_t*>(pixels), surface.Pitch(), surface.Width(), surface.Height());
     // The screen's system font: 16 pixels, bold.
-    HFONT font = dc ? CreateFontA(16, 700, "MS Sans Serif") : nullptr;
-    if (dc && font) {
+    if (HFONT font = CreateFontA(16, FW_BOLD, "MS Sans Serif")) {
         const int r = 800, b = 600;  // the client area is the 800x600 picture
         HFONT previous = SelectObject(dc, font);
         SetBkMode(dc, TRANSPARENT);
@@ -56,15 +54,9 @@ void DrawOverlayText(CDirSurf& surface, const char* text, bool mirror)
         SetTextColor(dc, RGB(255, 0, 0));
         DrawTextA(dc, text, -1, &front, DT_SINGLELINE);
         SelectObject(dc, previous);
-    }
-    if (font)
         DeleteObject(font);
-    if (dc)
-        DeleteMemoryDC(dc);
-    if (mirror)
-        surface.UnlockMirror();
-    else
-        surface.Unlock();
+    }
+    surface.ReleaseDC(dc);
 }
 
 // Re-entry guard of RecreateImages: a nested call answers true at once.
@@ -266,9 +258,7 @@ void CGameState::DrawDebugOverlay(const char* suffix)
     char text[160];
     std::snprintf(text, sizeof text, "State = %s, Fps = %i%s      ", GetName(),
                   g_ScreenServices.fps ? *g_ScreenServices.fps : 0, suffix ? suffix : "");
-    if (surface->DrawsOnMirror())
-        DrawOverlayText(*surface, text, true);
-    DrawOverlayText(*surface, text, false);
+    DrawOverlayText(*surface, text);
 }
 
 bool CGameState::RecreateImages()
