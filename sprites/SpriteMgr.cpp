@@ -12,21 +12,9 @@
 std::uint32_t g_nSpriteElapsed = 0;
 std::uint32_t g_nSpriteTimeStamp = 0;
 
-CSpriteMgr::~CSpriteMgr()
-{
-    RemoveAll();
-    if (m_Services.imageSets)
-        m_Services.imageSets->SetRemovalHook(nullptr);
-}
+CSpriteMgr::~CSpriteMgr() { RemoveAll(); }
 
-void CSpriteMgr::SetServices(const Services& services)
-{
-    if (m_Services.imageSets && m_Services.imageSets != services.imageSets)
-        m_Services.imageSets->SetRemovalHook(nullptr);
-    m_Services = services;
-    if (m_Services.imageSets)
-        m_Services.imageSets->SetRemovalHook([this](const CImageSet& set) { ForgetImageSet(set); });
-}
+void CSpriteMgr::SetServices(const Services& services) { m_Services = services; }
 
 bool CSpriteMgr::IsDrawableType(const CSprite* sprite)
 {

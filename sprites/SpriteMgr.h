@@ -50,8 +50,9 @@ public:
     void Release() override { RemoveAll(); }
     int GetType() const override { return kTypeSpriteMgr; }
 
-    // The services must outlive the manager (or be replaced first). The manager hooks itself
-    // into the image-set manager so that no sprite keeps a deleted set or frame.
+    // The services must outlive the manager (or be replaced first). The owner of both managers
+    // connects the image-set manager's removal hook to ForgetImageSet, so that no sprite keeps
+    // a deleted set or frame (the framework root does, together with the effects list).
     void SetServices(const Services& services);
     const Services& GetServices() const { return m_Services; }
     CLogicRegistry* Logics() const { return m_Services.logics; }
