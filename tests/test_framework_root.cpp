@@ -31,6 +31,10 @@ TEST_F(FrameworkRoot, InvalidUntilInitAndAfterShutdown)
     ASSERT_EQ(root.Init(window, 800, 600, 16, FWF_WINDOWED | FWF_SYSMEMMIRRORS), 1);
     EXPECT_TRUE(root.IsValid());
     EXPECT_EQ(root.m_bBusy, 0);
+    EXPECT_TRUE(root.IsReadyToDraw());
+    root.m_bBusy = 1;  // as while the display switches
+    EXPECT_FALSE(root.IsReadyToDraw());
+    root.m_bBusy = 0;
     EXPECT_EQ(root.m_nErrorCode, 0);
     EXPECT_EQ(root.m_nDepth, 16);
     EXPECT_TRUE(root.IsWindowed());
