@@ -116,6 +116,9 @@ int CFramework::Init(HWND window, int width, int height, int depth, std::uint32_
 
 void CFramework::Shutdown()
 {
+    // The hook reaches the sprite manager and effects list, which go before the image sets.
+    if (m_pImageSetMgr)
+        m_pImageSetMgr->SetRemovalHook(nullptr);
     DirectDrawMgr::SetRestoreHandler(nullptr);
     SetSoundTimeStampSource(nullptr);
     m_pTileMap.reset();

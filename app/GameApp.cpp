@@ -25,7 +25,6 @@
 #include "rez/GameArchive.h"
 #include "rez/GrmScript.h"
 #include "screens/DialogScreen.h"
-#include "screens/FrameworkGuiHost.h"
 #include "screens/MessageBox.h"
 
 CGameApp* g_pGameApp = nullptr;
@@ -118,7 +117,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     SetDialogStateMgr(&m_States);
     m_States.Change(GS_LOADING);
     LoadGlobalAssets();
-    CreateDialogWorkSurfaces(ScreenGuiHost());
+    CreateDialogWorkSurfaces(&m_Root);
     if (CSoundItem* beltStop = m_Root.m_pSoundSetMgr->Find("GAME_PIECEBELTSTOP"))
         beltStop->m_nMinRepeatInterval = 333;
     if (!m_States.Change(GS_LOGO))
@@ -200,7 +199,7 @@ void CGameApp::Term()
     // Every screen, and whatever a screen owns, goes while the framework and the log live.
     m_States.Term();
     SetDialogStateMgr(nullptr);
-    FreeDialogWorkSurfaces(ScreenGuiHost());
+    FreeDialogWorkSurfaces(&m_Root);
     m_Root.Shutdown();
     if (m_Archive.IsOpen())
         m_Archive.Close();
@@ -329,7 +328,7 @@ bool CGameApp::ToggleScreen()
         }
         Trace("%i global game image sets recreated due to screen change\n", recreated);
     }
-    RecreateDialogWorkSurfaces(ScreenGuiHost());
+    RecreateDialogWorkSurfaces(&m_Root);
     CStateMgr::ScreenCall call(m_States);
     if (CGameState* suspended = m_States.SuspendedScreen())
         suspended->RecreateImages();

@@ -74,7 +74,7 @@ const char* GameStateName(int id)
 
 bool IsKnownGameState(int id) { return std::strcmp(GameStateName(id), "Unknown") != 0; }
 
-bool FrameworkReadyToDraw(const CFramework* root) { return root && root->IsValid() && !root->m_bBusy; }
+bool FrameworkReadyToDraw(const CFramework* root) { return root && root->IsReadyToDraw(); }
 
 void RestoreBackPage(CFramework& root)
 {

@@ -4,6 +4,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/Commands.h"
+#include "app/Framework.h"
 #include "app/GameApp.h"
 #include "app/StateMgr.h"
 #include "gui/GuiImageControls.h"
@@ -13,7 +14,6 @@
 #include "platform/messages.h"
 #include "platform/timer.h"
 #include "rez/RezArchive.h"
-#include "screens/FrameworkGuiHost.h"
 #include "screens/MessageBox.h"
 #include "sprites/ImageSetMgr.h"
 #include "sprites/Sprite.h"
@@ -95,7 +95,7 @@ bool CDialogScreen::Enter(int id, int p1, int p2, int flags)
     SetBoxSetName(kBoxSet);
     m_nBoxFrame = g_MessageBoxRequest.nBoxFrame;
     // Box pictures are loaded when first needed.
-    CGuiHost* host = ScreenGuiHost();
+    CGuiHost* host = g_ScreenServices.framework;
     CImageSetMgr* sets = host ? host->GetImageSetMgr() : nullptr;
     if (sets && g_ScreenServices.archive)
         sets->LoadIndex(kBoxSet, m_nBoxFrame, g_ScreenServices.archive, "GAME_IMAGES_MESSAGEBOXES");
@@ -107,9 +107,9 @@ bool CDialogScreen::EnterDialog(int id, int p1, int p2, int flags)
 {
     m_nSavedGameClock = g_nGameClock;
     g_pCurrentDialogPainter = &m_Painter;
-    CGuiHost* host = ScreenGuiHost();
+    CGuiHost* host = g_ScreenServices.framework;
     CDirSurf* third = PageSurface(host, true);
-    if (!host || !host->IsValid() || !Pages(host) || !third)
+    if (!host || !host->IsReadyToDraw() || !Pages(host) || !third)
         return false;
     m_rcBox = third->FullRect();
     if (!CGameState::Enter(id, p1, p2, flags))
@@ -230,8 +230,8 @@ bool CDialogScreen::OnLButtonUp(WPARAM keyFlags, int x, int y)
 
 bool CDialogScreen::Redraw(bool)
 {
-    CGuiHost* host = ScreenGuiHost();
-    if (!host || !host->IsValid() || !Pages(host))
+    CGuiHost* host = g_ScreenServices.framework;
+    if (!host || !host->IsReadyToDraw() || !Pages(host))
         return false;
     if (CGameState* below = ScreenBelow())
         below->Redraw(true);
@@ -246,7 +246,7 @@ bool CDialogScreen::Redraw(bool)
 
 bool CDialogScreen::DrawBox(bool redraw)
 {
-    CGuiHost* host = ScreenGuiHost();
+    CGuiHost* host = g_ScreenServices.framework;
     CDisplayPages* pages = Pages(host);
     if (!pages)
         return false;
@@ -298,7 +298,7 @@ bool CDialogScreen::DrawMessageBox(bool redraw)
 {
     if (!DrawBox(redraw))
         return false;
-    CGuiHost* host = ScreenGuiHost();
+    CGuiHost* host = g_ScreenServices.framework;
     const MessageBoxRequest& request = g_MessageBoxRequest;
     CDirSurf* target = FadeReady() ? g_pDialogWorkSurface[0] : PageSurface(host, true);
 
@@ -325,7 +325,7 @@ int CDialogScreen::BuildControls()
     const MessageBoxRequest& request = g_MessageBoxRequest;
     if (request.nButtonKind[0] <= 0)
         return 0;
-    CGuiHost* host = ScreenGuiHost();
+    CGuiHost* host = g_ScreenServices.framework;
     m_Controls.Clear();
     m_Controls.Init(g_hMainWnd, nullptr);
     int count = 1;
@@ -379,7 +379,7 @@ int CDialogScreen::BuildControls()
 void CDialogScreen::AnimateFade(bool fadeIn)
 {
     const MessageBoxRequest& request = g_MessageBoxRequest;
-    CGuiHost* host = ScreenGuiHost();
+    CGuiHost* host = g_ScreenServices.framework;
     CDirSurf* third = PageSurface(host, true);
     if (!host || !Pages(host) || !third || !request.bFade || request.nFadeTime <= 0)
         return;
@@ -433,7 +433,7 @@ void CDialogScreen::AnimateFade(bool fadeIn)
 
 void CDialogScreen::KeepPictureForCrossFade()
 {
-    CGuiHost* host = ScreenGuiHost();
+    CGuiHost* host = g_ScreenServices.framework;
     if (!host || !Pages(host) || !PageSurface(host, true) || !g_MessageBoxRequest.bFade || g_MessageBoxRequest.nFadeTime <= 0 ||
         !g_pDialogWorkSurface[0] || !g_pDialogWorkSurface[1])
         return;

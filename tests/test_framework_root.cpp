@@ -33,6 +33,10 @@ TEST_F(FrameworkRoot, InvalidUntilInitAndAfterShutdown)
     ASSERT_EQ(root.Init(window, 800, 600, 16, FWF_WINDOWED | FWF_SYSMEMMIRRORS), 1);
     EXPECT_TRUE(root.IsValid());
     EXPECT_EQ(root.m_bBusy, 0);
+    EXPECT_TRUE(root.IsReadyToDraw());
+    root.m_bBusy = 1;  // as while the display switches
+    EXPECT_FALSE(root.IsReadyToDraw());
+    root.m_bBusy = 0;
     EXPECT_EQ(root.m_nErrorCode, 0);
     EXPECT_EQ(root.m_nDepth, 16);
     EXPECT_TRUE(root.IsWindowed());
@@ -91,7 +95,7 @@ TEST_F(FrameworkRoot, ManagersKnowTheirRootAndEachOther)
     EXPECT_TRUE(root.m_pSoundSetMgr->IsValid()) << "bound to a sound system or in no-sound mode";
 }
 
-TEST_F(FrameworkRoot, UnloadedSetsLeaveNoQueuedEffectsBehind)
+TEST_F(FrameworkRoot, UnloadedSetsLeaveNoQueuedEffectsOrSpritesBehind)
 {
     ASSERT_EQ(root.Init(window, 800, 600, 16, FWF_WINDOWED), 1);
     CSpriteFrame* kept = root.m_pImageSetMgr->AddBlank("GAME_KEPT", 8, 8, 1, false);
@@ -100,9 +104,17 @@ TEST_F(FrameworkRoot, UnloadedSetsLeaveNoQueuedEffectsBehind)
     ASSERT_NE(gone, nullptr);
     root.m_pEffectsList->AddImage(10, 10, kept, 0);
     root.m_pEffectsList->AddImage(20, 20, gone, 0);
+    root.m_pLogicRegistry->Register(DoNothing, "Idle", 0);
+    CSprite* shower = root.m_pSpriteMgr->CreateSprite(1, 0, 0, 0, "Idle", 0);
+    ASSERT_NE(shower, nullptr);
+    ASSERT_NE(shower->SetImageSetFrame("LOGO_GONE", 1), nullptr);
     EXPECT_EQ(root.m_pImageSetMgr->UnloadPrefix("LOGO", "_"), 1);
     ASSERT_EQ(root.m_pEffectsList->Items().size(), 1u);
+    EXPECT_EQ(shower->m_pImageSet, nullptr);
+    EXPECT_EQ(shower->m_pFrameImage, nullptr);
     EXPECT_NE(root.m_pImageSetMgr->Find("GAME_KEPT"), nullptr);
+    // Shut down with sets and sprites left: the hook must not outlive the sprite manager.
+    root.Shutdown();
 }
 
 TEST_F(FrameworkRoot, NoSoundFlagDropsTheSoundManagerAndRunsSilent)

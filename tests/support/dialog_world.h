@@ -18,7 +18,6 @@
 #include "platform/timer.h"
 #include "platform/window.h"
 #include "screens/DialogScreen.h"
-#include "screens/FrameworkGuiHost.h"
 #include "screens/MessageBox.h"
 #include "support/surface_fixture.h"
 
@@ -66,7 +65,7 @@ protected:
     void TearDown() override
     {
         states.Term();
-        FreeDialogWorkSurfaces(ScreenGuiHost());
+        FreeDialogWorkSurfaces(g_ScreenServices.framework);
         SetDialogStateMgr(nullptr);
         g_ScreenServices.framework = nullptr;
         root.Shutdown();
