@@ -100,16 +100,18 @@ bool CCargoGrid::Set(int column, int row, int value)
     return true;
 }
 
+// A grid without a layout (never set up, cleared, or left so by a refused load) has a pitch
+// of 0 and no cell under any point.
 int CCargoGrid::ColumnUnder(int x) const
 {
-    if (x < m_nBoundLeft || x > m_nBoundRight)
+    if (m_nPitchX <= 0 || x < m_nBoundLeft || x > m_nBoundRight)
         return kCellOutside;
     return (x - m_nOriginX) / m_nPitchX;
 }
 
 int CCargoGrid::RowUnder(int y) const
 {
-    if (y < m_nBoundTop || y > m_nBoundBottom)
+    if (m_nPitchY <= 0 || y < m_nBoundTop || y > m_nBoundBottom)
         return kCellOutside;
     return (y - m_nOriginY) / m_nPitchY;
 }

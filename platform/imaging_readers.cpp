@@ -61,7 +61,8 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, RasterImage& image)
     if (bitCount == 32)
         masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
     if (bitFields) {
-        if (14 + headerSize + (headerSize == 40 ? 12u : 0u) > size)
+        // The three masks follow a 40-byte header and are part of any longer one.
+        if (14 + std::max(headerSize, 52u) > size)
             return image.Fail("truncated BMP file");
         const std::uint8_t* m = data + 14 + 40;
         masks[0] = ReadU32(m), masks[1] = ReadU32(m + 4), masks[2] = ReadU32(m + 8);

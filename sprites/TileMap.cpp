@@ -126,6 +126,9 @@ bool CMapLayer::SetSize(std::int32_t columns, std::int32_t rows, std::int32_t ti
     const std::int64_t height = static_cast<std::int64_t>(rows) * tileHeight;
     if (width > kMaxLayerPixels || height > kMaxLayerPixels)
         return false;
+    // Nor more tiles than a map body can hold, which keeps every row offset within 32 bits.
+    if (static_cast<std::int64_t>(columns) * rows > CTileMap::kMaxBodySize / 4)
+        return false;
     m_nColumns = columns;
     m_nRows = rows;
     m_nTileWidth = tileWidth;

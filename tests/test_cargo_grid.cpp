@@ -142,6 +142,20 @@ TEST(CargoGrid, CellsOutsideTheGrid)
     EXPECT_EQ(grid.CountEqual(0), 72);  // the rest of the 32 x 32 matrix is not in use
 }
 
+TEST(CargoGrid, AGridWithoutALayoutHasNoCellUnderAnyPoint)
+{
+    CCargoGrid never;
+    CCargoGrid cleared = CarGrid(12, 6);
+    cleared.ClearHeader();
+    const auto piece = CPiece::Create(PIECE_SQUARE);
+    for (CCargoGrid* grid : {&never, &cleared}) {
+        EXPECT_EQ(grid->CellAt(0, 0), kOut);
+        EXPECT_EQ(grid->LeftColumnFor(piece->CurrentShape(), 0), kOut);
+        EXPECT_FALSE(grid->CanPlace(piece.get(), 0, 0));
+        EXPECT_FALSE(grid->Place(piece.get(), 0, 0));
+    }
+}
+
 TEST(CargoGrid, FitIsCentredOnThePointAndStopsAtTheEdges)
 {
     const CCargoGrid grid = CarGrid(12, 6);

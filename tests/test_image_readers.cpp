@@ -156,6 +156,11 @@ TEST(PcxReader, RefusesBadHeaders)
     Bytes wide = good;
     wide[8] = 0xFF, wide[9] = 0xFF, wide[10] = 0xFF, wide[11] = 0xFF;
     EXPECT_FALSE(DecodePcxImage(wide.data(), wide.size(), image));
+    // Bytes per line far beyond the width, over many rows: more than the data could ever fill.
+    Bytes wideLines = good;
+    wideLines[10] = 0xFF, wideLines[11] = 0x3F;  // ymax: 16384 rows
+    wideLines[66] = 0xFF, wideLines[67] = 0xFF;
+    EXPECT_FALSE(DecodePcxImage(wideLines.data(), wideLines.size(), image));
     // An 8-bit PCX too short to hold its palette.
     Bytes noPalette = fixtures::MakePcx(fixtures::MakeTestPicture(4, 2), 1);
     noPalette.resize(128 + 500);

@@ -356,6 +356,18 @@ TEST(RasterImage, HugeDeclaredSizesAreRefusedBeforeAllocation)
     }
 }
 
+TEST(RasterImage, BitFieldMasksPastTheEndAreRefused)
+{
+    // A 44-byte info header ends inside the three masks; the file ends with it and one pixel.
+    Bytes bmp = fixtures::MakeBmp(1, 1, 24);
+    ASSERT_EQ(bmp.size(), 58u);
+    PutLittle32(bmp, 14, 44);
+    bmp[28] = 32;
+    PutLittle32(bmp, 30, 3);
+    RasterImage image;
+    EXPECT_FALSE(image.Decode(bmp.data(), bmp.size(), platform::kImageBmp));
+}
+
 TEST(RasterImage, CompressedBmpIsRefused)
 {
     Bytes bmp = fixtures::MakeBmp(4, 2, 8);

@@ -407,6 +407,8 @@ TEST_F(TileMapTest, ScrollingWrapsAndClamps)
 
     CMapLayer empty;
     EXPECT_FALSE(empty.Create(0, 5, 100, 100, 1, 1, RECT{0, 0, 399, 299}, "none"));
+    // Sides within the pixel limit whose cells would overflow the row offsets.
+    EXPECT_FALSE(empty.Create(2359355, 911, 1, 1, 1, 1, RECT{0, 0, 399, 299}, "vast"));
 }
 
 TEST_F(TileMapTest, EmptyMapHasAViewAndNoLayers)

@@ -156,6 +156,23 @@ TEST(WaveAdpcm, MicrosoftAdpcmDecodesTo16BitPcm)
     EXPECT_EQ(ConvertWaveToPcm(format, extra, badPredictor.data(), 9, &out, &pcm), 0);
 }
 
+TEST(WaveAdpcm, MicrosoftAdpcmStepsStopGrowingFarPastFullScale)
+{
+    // Largest nibbles from the largest step: the step triples with every nibble, the samples
+    // stay at full scale, and the last two nibbles swing them to the other end.
+    std::vector<std::uint8_t> block{0, 0xFF, 0x7F, 0, 0, 0, 0};
+    block.insert(block.end(), 40, 0x77);
+    block.push_back(0x88);
+    const auto format = AdpcmFormat(WAVE_FORMAT_ADPCM, 1, 22050, static_cast<int>(block.size()));
+    WAVEFORMATEX out;
+    std::vector<BYTE> pcm;
+    ASSERT_EQ(ConvertWaveToPcm(format, {}, block.data(), static_cast<DWORD>(block.size()), &out, &pcm), 1);
+    std::vector<std::int16_t> expected{0, 0};
+    expected.insert(expected.end(), 80, 32767);
+    expected.insert(expected.end(), {-32768, -32768});
+    EXPECT_EQ(Samples(pcm), expected);
+}
+
 TEST(WaveAdpcm, ImaAdpcmDecodesTo16BitPcm)
 {
     const auto format = AdpcmFormat(WAVE_FORMAT_IMA_ADPCM, 1, 11025, 8);

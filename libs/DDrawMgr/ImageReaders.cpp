@@ -47,7 +47,9 @@ DWORD AdjustPidCaps(std::uint32_t pidFlags, DWORD caps)
 bool DecodePcxRuns(const std::uint8_t* data, std::size_t size, std::size_t rowLength, std::size_t rows,
                    std::vector<std::uint8_t>& out)
 {
-    if (!data || rowLength == 0 || rows == 0)
+    // A code pair gives at most 63 bytes: data that cannot fill the rows is refused before
+    // their memory is taken.
+    if (!data || rowLength == 0 || rows == 0 || rowLength * rows / 63 > size)
         return false;
     out.assign(rowLength * rows, 0);
     const std::size_t total = out.size();

@@ -28,6 +28,8 @@ std::int16_t ReadS16(const BYTE* p) { return static_cast<std::int16_t>(bytes::Re
 
 constexpr int kMsAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614, 768, 614, 512, 409, 307, 230, 230, 230};
 constexpr int kMsStandardCoefficients[7][2] = {{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}};
+// Damaged data can grow the step without end; far past full scale it stops growing.
+constexpr int kMsMaxDelta = INT32_MAX / 768;
 
 struct MsChannel {
     int c1 = 0, c2 = 0, delta = 0, s1 = 0, s2 = 0;
@@ -35,11 +37,11 @@ struct MsChannel {
     int Decode(int nibble)
     {
         const int signedNibble = nibble >= 8 ? nibble - 16 : nibble;
-        const int predicted = Clamp16(((s1 * c1 + s2 * c2) >> 8) + signedNibble * delta);
+        const std::int64_t predicted = ((std::int64_t{s1} * c1 + std::int64_t{s2} * c2) >> 8) + std::int64_t{signedNibble} * delta;
         s2 = s1;
-        s1 = predicted;
-        delta = std::max(16, (kMsAdaptation[nibble] * delta) >> 8);
-        return predicted;
+        s1 = static_cast<int>(std::clamp<std::int64_t>(predicted, -32768, 32767));
+        delta = std::clamp((kMsAdaptation[nibble] * delta) >> 8, 16, kMsMaxDelta);
+        return s1;
     }
 };
 

@@ -1,0 +1,278 @@
+// Writes the seed corpora of the fuzz targets: small valid inputs made by the program's own
+// writers and the tests' fixtures, one folder per target (fuzz_seeds OUTDIR).
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Codec.h"
+#include "game/CargoGrid.h"
+#include "game/LevelParams.h"
+#include "game/Piece.h"
+#include "libs/DDrawMgr/ImageReaders.h"
+#include "platform/bytes.h"
+#include "platform/imaging.h"
+#include "rez/RezWriter.h"
+#include "sprites/SpriteStream.h"
+#include "sprites/TileMap.h"
+#include "support/ani_builder.h"
+#include "support/image_fixtures.h"
+#include "support/ogg_fixtures.h"
+#include "support/sound_fixture.h"
+#include "support/sprite_world.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::filesystem::path g_out;
+
+void Seed(const std::string& target, const std::string& name, const Bytes& bytes)
+{
+    const std::filesystem::path dir = g_out / target;
+    std::filesystem::create_directories(dir);
+    std::FILE* f = std::fopen((dir / name).c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s/%s\n", dir.c_str(), name.c_str());
+        std::exit(1);
+    }
+    std::fclose(f);
+}
+
+void SeedText(const std::string& target, const std::string& name, const std::string& text)
+{
+    Seed(target, name, Bytes(text.begin(), text.end()));
+}
+
+Bytes Prefixed(std::uint8_t first, const Bytes& rest)
+{
+    Bytes out{first};
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+void PutU32At(Bytes& out, std::size_t at, std::uint32_t v)
+{
+    bytes::PutU32(out.data() + at, out.data() + out.size(), v);
+}
+
+Bytes Header(std::uint32_t flags, int width, int height)
+{
+    Bytes b(kPidHeaderSize, 0);
+    PutU32At(b, 0, flags);
+    PutU32At(b, 8, static_cast<std::uint32_t>(width));
+    PutU32At(b, 12, static_cast<std::uint32_t>(height));
+    return b;
+}
+
+void ArchiveSeeds()
+{
+    CRezWriter writer;
+    const Bytes small{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    writer.AddEntry("GAME/IMAGES", "FRAME01", REZ_PNG, small);
+    writer.AddEntry("GAME/IMAGES", "FRAME02", REZ_PNG, Bytes{});
+    writer.AddEntry("GAME/SOUNDS", "CLICK", REZ_WAV, small);
+    writer.AddEntry("", "TITLE", REZ_GRM, small);
+    writer.AddFolder("EMPTY");
+    Bytes image;
+    writer.Write(image);
+    Seed("fuzz_rez_archive", "tree", image);
+}
+
+void PictureSeeds()
+{
+    const platform::RasterImage picture = fixtures::MakeTestPicture(6, 4);
+    Bytes png, jpg, jp2;
+    picture.EncodePng(png);
+    picture.EncodeJpeg(jpg, 75);
+    picture.EncodeJpeg2000(jp2);
+    Seed("fuzz_imaging", "bmp8", Prefixed(platform::kImageBmp, fixtures::MakeBmp(5, -3, 8)));
+    Seed("fuzz_imaging", "bmp24", Prefixed(platform::kImageAny, fixtures::MakeBmp(5, 3, 24)));
+    Seed("fuzz_imaging", "gif", Prefixed(platform::kImageGif, fixtures::MakeGif(5, 3)));
+    Seed("fuzz_imaging", "jpeg", Prefixed(platform::kImageJpeg, jpg));
+    Seed("fuzz_imaging", "png", Prefixed(platform::kImagePng, png));
+    Seed("fuzz_imaging", "tga", Prefixed(platform::kImageTga, fixtures::MakeTga(picture, true, true)));
+    Seed("fuzz_imaging", "pcx", Prefixed(platform::kImagePcx, fixtures::MakePcx(picture, 3)));
+    Seed("fuzz_imaging", "jp2", Prefixed(7, jp2));  // the 8th format code of the target's table
+
+    Bytes pid = Header(PID_HAS_PALETTE, 4, 2);
+    for (std::uint8_t v : {1, 2, 0xC2, 9, 3, 4, 5})
+        pid.push_back(v);
+    pid.resize(pid.size() + kPidPaletteSize, 0x40);
+    Seed("fuzz_image_readers", "pid", Prefixed(0x21, pid));
+    Seed("fuzz_image_readers", "pcx", Prefixed(0x12, fixtures::MakePcx(picture, 1)));
+    Seed("fuzz_image_readers", "bmp", Prefixed(0x33, fixtures::MakeBmp(3, 2, 24)));
+
+    Bytes rle = Header(PID_RUN_LENGTH | PID_HAS_PALETTE, 4, 2);
+    for (std::uint8_t v : {0x82, 0x02, 7, 9, 0x01, 5, 0x83})
+        rle.push_back(v);
+    rle.resize(rle.size() + kPidPaletteSize, 0x80);
+    for (std::uint8_t options : {0, 1, 4, 13, 18})
+        Seed("fuzz_rle_frame", "frame" + std::to_string(options), Prefixed(options, rle));
+}
+
+void ScriptSeeds()
+{
+    SeedText("fuzz_grm", "size", "GRM 1.0\nstartsize 6 5\nfill 255 0 255 0 0 3 3\nsetifcolor 255 0 1 2 3\n"
+                                 "flipinregion 0 0 5 4\nmirrorinregion 1 1 4 3\nrotateleft\nrotate180\n");
+    SeedText("fuzz_grm", "image", "GRM 1.0\r\nstartimage grm/a.png\r\ndraw grm/b.jpg 2 1\r\n"
+                                  "drawtrans grm/c.tga -2 -1 0 0 0\r\nsetifcolorandonedge 0 0 0 9 9 9\r\n"
+                                  "setifcolorandnearcolor 1 1 1 2 2 2 3 3 3\r\ndraw grm/d.pcx 0 0\r\n"
+                                  "draw grm/e.png 0 0\r\nmirror\r\nflip\r\nrotateright\r\n");
+}
+
+void SoundSeeds()
+{
+    Seed("fuzz_ogg", "mono", fixtures::MakeOgg(1, 8000, 300, {"ORIGSIZE=600"}));
+    Seed("fuzz_ogg", "stereo", fixtures::MakeOgg(2, 11025, 200, {"ORIGSIZE=900", "TITLE=x"}));
+
+    const WAVEFORMATEX pcm = soundtest::PcmFormat(2, 16, 22050);
+    Seed("fuzz_wave", "pcm", soundtest::PcmWave(pcm, Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+    WAVEFORMATEX ms = soundtest::PcmFormat(1, 4, 22050);
+    ms.wFormatTag = WAVE_FORMAT_ADPCM;
+    ms.nBlockAlign = 9;
+    const Bytes msBlock{0, 16, 0, 100, 0, 50, 0, 0x74, 0x00};
+    Seed("fuzz_wave", "msadpcm", soundtest::RiffImage({{"fmt ", soundtest::FormatChunk(ms, {6, 0, 1, 0, 0, 1, 0, 0})},
+                                                      {"data", msBlock}}));
+    WAVEFORMATEX ima = soundtest::PcmFormat(2, 4, 11025);
+    ima.wFormatTag = WAVE_FORMAT_IMA_ADPCM;
+    ima.nBlockAlign = 16;
+    const Bytes imaBlocks{0, 0, 0, 0, 0, 0, 0, 0, 0x07, 0, 0, 0, 0x70, 0, 0, 0};
+    Seed("fuzz_wave", "imaadpcm", soundtest::RiffImage({{"fmt ", soundtest::FormatChunk(ima, {2, 0})},
+                                                       {"LIST", {9, 9, 9}},
+                                                       {"data", imaBlocks}}));
+}
+
+int Saved(CSprite*) { return 1; }
+
+void SpriteSeeds()
+{
+    using testing_support::BuildAni;
+    Seed("fuzz_ani", "plain", BuildAni({{.action = 1, .duration = 100, .event = 5}, {.action = 2, .rule = 1, .duration = 50}}));
+    Seed("fuzz_ani", "sounds", BuildAni({{.flags = 0xF, .action = 3, .move = 1, .n = 2, .duration = 3, .x = 4, .sounds = "GAME_DROP,NONE"},
+                                         {.action = 1, .rule = 2, .n = 0, .duration = 20, .event = 9}},
+                                        "GAME_CARS", 1));
+
+    testing_support::SpriteWorld world;
+    world.logics.Register(Saved, "Saved", 0);
+    world.logics.Register(Saved, "HitHook", 0);
+    world.MakeSet("GAME_PIECES", {0, 1, 2, 3});
+    world.sounds.Add("GAME_DROP");
+    const Bytes ani = BuildAni({{.action = 1, .duration = 100, .event = 5}, {.action = 1, .duration = 100, .event = 6}});
+    world.animations.CreateFromMemory("GAME_CYCLE100", ani.data(), ani.size());
+    CSprite* partner = world.sprites.CreateSprite(2, 0, 0, 0, "Saved", 0);
+    CSprite* sprite = world.sprites.CreateSprite(1, 0, 0, 0, "Saved", 0);
+    sprite->SetImageSetFrame("GAME_PIECES", 2);
+    sprite->SetSound("GAME_DROP");
+    sprite->SetAni("GAME_CYCLE100", false);
+    sprite->m_sName = "crate";
+    sprite->m_pHitHook = std::make_unique<CLogic>();
+    sprite->m_pHitHook->Init(Saved, 0);
+    sprite->SetLinked(partner);
+    sprite->m_pLogic->m_Buffer = {4, 5, 6};
+    CMemoryStream stream;
+    sprite->Serialize(&stream, kPhasePrepare, 0, 0);
+    sprite->Serialize(&stream, kPhaseSave, 0, 0);
+    Seed("fuzz_sprite_load", "sprite", stream.Data());
+}
+
+void GameSeeds()
+{
+    const CargoGridLayout layout{20, 20, 4, 5, 2, 2, RECT{0, 0, 5 * 22, 4 * 22}};
+    CCargoGrid grid;
+    grid.Init(&layout, 0);
+    grid.Set(1, 1, PIECE_SQUARE);
+    const auto piece = CPiece::Create(PIECE_LSHAPE);
+    piece->m_nRotation = 1;
+    Bytes record(CCargoGrid::kSaveSize + CPiece::kSaveSize);
+    piece->Save(grid.Save(record.data(), record.data() + record.size()), record.data() + record.size());
+    Seed("fuzz_game_records", "grid", Prefixed(0, record));
+    Seed("fuzz_game_records", "piece", Prefixed(1, Bytes(record.begin() + CCargoGrid::kSaveSize, record.end())));
+    for (int mode : {PLAYMODE_SCENIC, PLAYMODE_QUORVIK}) {
+        CLevelParams params;
+        params.Set(mode == PLAYMODE_SCENIC ? 4 : 14, mode);
+        Bytes level(CLevelParams::kSaveSize);
+        params.Save(level.data(), level.data() + level.size());
+        Seed("fuzz_game_records", "level" + std::to_string(mode), Prefixed(2, level));
+    }
+}
+
+void TextSeeds()
+{
+    SeedText("fuzz_ini", "settings", std::string(1, '\x0f') +
+                                         "; kept\n[Options]\nSound = \"on\"\nLevel=12\n\n[scores]\r\nname=  Ann  \r\n"
+                                         "garbage line\n[Empty]\n=no key\n");
+    char letters[64];
+    ScrambleText("Brakkel 2026", letters, sizeof letters, 0);
+    SeedText("fuzz_codec", "text", std::string(1, '\x20') + letters);
+    SeedText("fuzz_codec", "answer", std::string(1, '\x10') + "action=decrypt&data=" + letters);
+    SeedText("fuzz_codec", "tiny", std::string(1, '\x01') + letters);
+}
+
+// One main layer of 4 x 3 tiles with two tile sets and a placed sprite, and one rectangle mask.
+void MapSeeds()
+{
+    constexpr std::size_t kHeader = CTileMap::kMinHeaderSize;
+    Bytes map(kHeader + CMapLayer::kRecordSize, 0);
+    PutU32At(map, 0, kHeader);
+    std::memcpy(&map[16], "Seed map", 8);
+    PutU32At(map, 732, 1);
+    PutU32At(map, 736, kHeader);
+    PutU32At(map, 740, static_cast<std::uint32_t>(map.size()));
+    const std::size_t maskHead = map.size();
+    map.resize(maskHead + CTileMap::kMaskHeadSize, 0);
+    PutU32At(map, maskHead + 8, 1);
+    for (std::int32_t word : {2, 0, 100, 100, 7, 9, 10, 10, 20, 20}) {
+        map.resize(map.size() + 4);
+        PutU32At(map, map.size() - 4, static_cast<std::uint32_t>(word));
+    }
+    const std::size_t r = kHeader;
+    PutU32At(map, r, CMapLayer::kRecordSize);
+    PutU32At(map, r + 8, CMapLayer::kMain | CMapLayer::kWrapX);
+    std::memcpy(&map[r + 16], "ground", 6);
+    const std::int32_t words[] = {100, 100, 4, 3, 10, 20, 100, 100};
+    for (std::size_t w = 0; w < 8; ++w)
+        PutU32At(map, r + 88 + 4 * w, static_cast<std::uint32_t>(words[w]));
+    PutU32At(map, r + 124, 2);
+    PutU32At(map, r + 128, 1);
+    PutU32At(map, r + 132, static_cast<std::uint32_t>(map.size()));
+    for (std::uint32_t tile = 0; tile < 12; ++tile) {
+        map.resize(map.size() + 4);
+        PutU32At(map, map.size() - 4, tile % 3);
+    }
+    PutU32At(map, r + 136, static_cast<std::uint32_t>(map.size()));
+    const std::string names = "MAP_GRASS MAP_TREE";
+    map.insert(map.end(), names.begin(), names.end());
+    PutU32At(map, r + 140, static_cast<std::uint32_t>(map.size()));
+    const std::size_t s = map.size();
+    map.resize(s + CMapLayer::kSpriteRecordSize, 0);
+    const std::string strings = "oakPlacedMAP_TREE";
+    // id, the lengths of name, Logic, set and animation, x, y, z, frame; hit points at 72.
+    const std::uint32_t fields[][2] = {{0, 31}, {4, 3}, {8, 6}, {12, 8}, {16, 0}, {20, 120}, {24, 130}, {28, 4}, {32, 1}, {72, 5}};
+    for (const auto& field : fields)
+        PutU32At(map, s + field[0], field[1]);
+    map.insert(map.end(), strings.begin(), strings.end());
+    Seed("fuzz_tile_map", "map", map);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds OUTDIR\n");
+        return 2;
+    }
+    g_out = argv[1];
+    ArchiveSeeds();
+    PictureSeeds();
+    ScriptSeeds();
+    SoundSeeds();
+    SpriteSeeds();
+    GameSeeds();
+    TextSeeds();
+    MapSeeds();
+    return 0;
+}
