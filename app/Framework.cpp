@@ -41,12 +41,12 @@ int CFramework::Init(HWND window, int width, int height, int depth, std::uint32_
     // Full screen needs no window styles here: the presenter covers the desktop when the
     // display takes the exclusive level.
 
-    m_pDisplayPages = std::make_unique<CDisplayPages>(this);
+    m_pDisplayPages = std::make_unique<CDisplayPages>(this, this);
     m_pSpriteMgr = std::make_unique<CSpriteMgr>(this);
     m_pEffectsList = std::make_unique<CEffectsList>(this);
     m_pImageSetMgr = std::make_unique<CImageSetMgr>(this);
     m_pLogicRegistry = std::make_unique<CLogicRegistry>(this);
-    m_pPaletteMgr = std::make_unique<CPaletteMgr>(this);
+    m_pPaletteMgr = std::make_unique<CPaletteMgr>(this, this);
     m_pTileMap = std::make_unique<CTileMap>(this);
     m_pSoundSetMgr = std::make_unique<CSoundSetMgr>(this);
     m_pAniMgr = std::make_unique<CAniMgr>(this);
@@ -73,6 +73,11 @@ int CFramework::Init(HWND window, int width, int height, int depth, std::uint32_
     services.worldView = m_pTileMap.get();
     services.aniEventsOnce = (flags & FWF_ANIEVENTSONCE) != 0;
     m_pSpriteMgr->SetServices(services);
+    // A set that goes away must leave no sprite and no queued effect pointing at it.
+    m_pImageSetMgr->SetRemovalHook([this](const CImageSet& set) {
+        m_pSpriteMgr->ForgetImageSet(set);
+        m_pEffectsList->ForgetImageSet(set);
+    });
     m_pAniMgr->SetSounds(m_pSpriteSounds.get());
 
     if (!m_pSpriteMgr->Init())
@@ -111,6 +116,9 @@ int CFramework::Init(HWND window, int width, int height, int depth, std::uint32_
 
 void CFramework::Shutdown()
 {
+    // The hook reaches the sprite manager and effects list, which go before the image sets.
+    if (m_pImageSetMgr)
+        m_pImageSetMgr->SetRemovalHook(nullptr);
     DirectDrawMgr::SetRestoreHandler(nullptr);
     SetSoundTimeStampSource(nullptr);
     m_pTileMap.reset();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "gui/GuiHost.h"
 #include "libs/DDrawMgr/DisplayPages.h"
 #include "libs/DDrawMgr/Palettes.h"
 #include "libs/DSndMgr/DSndMgr.h"
@@ -50,7 +51,7 @@ enum FrameworkError : int {
 class CFramework;
 using FrameworkProgressCallback = void (*)(CFramework* root);
 
-class CFramework : public CDisplayHost {
+class CFramework : public CDisplayHost, public CGuiHost {
 public:
     CFramework();
     virtual ~CFramework();
@@ -76,6 +77,14 @@ public:
     DirectDrawMgr* GetDirectDrawMgr() const override { return m_pDDrawMgr.get(); }
     CDisplayPages* GetDisplayPages() const override { return m_pDisplayPages.get(); }
     void RecordDisplayError(int code) override { RecordError(code); }
+
+    // What the GUI's controls and dialogs ask of it.
+    bool IsReadyToDraw() const override { return IsValid() && !m_bBusy; }
+    CEffectsList* GetEffectsList() const override { return m_pEffectsList.get(); }
+    CImageSetMgr* GetImageSetMgr() const override { return m_pImageSetMgr.get(); }
+    CSpriteMgr* GetSpriteMgr() const override { return m_pSpriteMgr.get(); }
+    CLogicRegistry* GetLogicRegistry() const override { return m_pLogicRegistry.get(); }
+    CSoundSetMgr* GetSoundSetMgr() const override { return m_pSoundSetMgr.get(); }
 
     std::unique_ptr<CDisplayPages> m_pDisplayPages;
     std::unique_ptr<CSpriteMgr> m_pSpriteMgr;

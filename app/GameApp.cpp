@@ -10,6 +10,8 @@
 #include "app/SaveGames.h"
 #include "app/StateMgr.h"
 #include "app/WindowBase.h"
+#include "gui/DialogPainter.h"
+#include "gui/StringTable.h"
 #include "libs/DDrawMgr/ImageSurface.h"
 #include "platform/datadir.h"
 #include "platform/filetime.h"
@@ -22,27 +24,14 @@
 #include "platform/window.h"
 #include "rez/GameArchive.h"
 #include "rez/GrmScript.h"
+#include "screens/DialogScreen.h"
+#include "screens/MessageBox.h"
 
 CGameApp* g_pGameApp = nullptr;
 int g_nLastDialogCommand = 0;
 
 namespace {
 
-struct GameStringEntry {
-    int id;
-    const char* text;
-};
-
-constexpr GameStringEntry kGameStrings[] = {
-    {3, "ERROR - Unable to load the saved game."},
-    {41041, "Exit to Windows, are you sure?"},
-    {41043, "The game can't run in windowed mode because your desktop resolution is currently set to less than 1024x768."},
-    {41044, "The game can't run in windowed mode because your desktop resolution is currently set to use only 256 colors."},
-    {41045, "Brakkel %s\n\nPack the cargo, fill the cars, keep the trains rolling.\n\nMade by the Brakkel team."},
-    {41060, "Erase all home high scores and names, are you sure?"},
-    {43062, "Remove all custom pictures from the game, are you sure?"},
-    {43092, "ERROR - Unable to add the custom picture to the game."},
-};
 
 constexpr std::uint32_t kFlagsFullScreen = FWF_SYSMEMMIRRORS;                  // 0x400
 constexpr std::uint32_t kFlagsWindowed = FWF_SYSMEMMIRRORS | FWF_WINDOWED;     // 0x600
@@ -64,14 +53,6 @@ FILETIME NowAsFileTime()
 }
 
 }  // namespace
-
-const char* GameString(int id)
-{
-    for (const GameStringEntry& entry : kGameStrings)
-        if (entry.id == id)
-            return entry.text;
-    return "";
-}
 
 CGameApp::CGameApp(CLogFile& log, CFramework& root, CRezArchive& archive, CGrmScript& script, CGameStateMgr& states)
     : m_Log(log), m_Root(root), m_Archive(archive), m_States(states), m_GrmDecoder(script)
@@ -112,7 +93,6 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     m_ProgramStartTime = NowAsFileTime();
     m_nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
     m_nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
-    m_bPalettisedDesktop = false;  // the desktop always has more than 256 colours here
     // The server-post queue and the four leader-board tables start here once they exist.
     SetTargetFps(kTargetFps);
     SRand(GetTickCount());
@@ -134,9 +114,10 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
 
     if (!m_States.Init(nullptr))
         return false;
+    SetDialogStateMgr(&m_States);
     m_States.Change(GS_LOADING);
     LoadGlobalAssets();
-    // The dialog work surfaces are created here once the dialogs exist.
+    CreateDialogWorkSurfaces(&m_Root);
     if (CSoundItem* beltStop = m_Root.m_pSoundSetMgr->Find("GAME_PIECEBELTSTOP"))
         beltStop->m_nMinRepeatInterval = 333;
     if (!m_States.Change(GS_LOGO))
@@ -147,17 +128,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
 
 bool CGameApp::StartDisplay()
 {
-    if (!m_bFullScreen && m_bPalettisedDesktop) {
-        const int answer = MessageBox(nullptr,
-                                      "Your desktop resolution needs to be in 16-bit color or higher to run the game in windowed "
-                                      "mode.  Would you like to continue running the game in full screen mode?",
-                                      kGameName, MB_ICONQUESTION | MB_YESNO);
-        if (answer != IDYES) {
-            PostMessage(g_hMainWnd, WM_CLOSE, 0, 0);
-            return false;
-        }
-        m_bFullScreen = true;
-    }
+    // The desktop always has more than 256 colours here; only its height can rule a window out.
     if (!m_bFullScreen && m_nScreenHeight < kMinWindowedDesktopHeight) {
         const int answer = MessageBox(nullptr,
                                       "Your desktop resolution needs to be in 1024x768 or higher to run the game in windowed "
@@ -227,6 +198,8 @@ void CGameApp::Term()
     // The picture database writes its index here once it exists (only when it was read).
     // Every screen, and whatever a screen owns, goes while the framework and the log live.
     m_States.Term();
+    SetDialogStateMgr(nullptr);
+    FreeDialogWorkSurfaces(&m_Root);
     m_Root.Shutdown();
     if (m_Archive.IsOpen())
         m_Archive.Close();
@@ -335,15 +308,9 @@ bool CGameApp::ToggleScreen()
     CStateBase* current = m_States.Current();
     if (!m_Root.IsValid() || !current || current->m_nId == GS_LOGO || current->m_nId == GS_LOGO2)
         return false;
-    if (!m_Root.IsWindowed()) {
-        if (m_nScreenHeight < kMinWindowedDesktopHeight) {
-            SendMessage(g_hMainWnd, WM_COMMAND, CMD_SHOWTEXTBOX, 41043);
-            return false;
-        }
-        if (m_bPalettisedDesktop) {
-            SendMessage(g_hMainWnd, WM_COMMAND, CMD_SHOWTEXTBOX, 41044);
-            return false;
-        }
+    if (!m_Root.IsWindowed() && m_nScreenHeight < kMinWindowedDesktopHeight) {
+        SendMessage(g_hMainWnd, WM_COMMAND, CMD_SHOWTEXTBOX, 41043);
+        return false;
     }
     m_Root.m_bBusy = 1;
     const int switched = m_Root.IsWindowed() ? m_Root.SwitchToFullScreen() : m_Root.SwitchToWindowed();
@@ -361,7 +328,7 @@ bool CGameApp::ToggleScreen()
         }
         Trace("%i global game image sets recreated due to screen change\n", recreated);
     }
-    // The dialog work surfaces are recreated here once the dialogs exist.
+    RecreateDialogWorkSurfaces(&m_Root);
     CStateMgr::ScreenCall call(m_States);
     if (CGameState* suspended = m_States.SuspendedScreen())
         suspended->RecreateImages();
@@ -377,11 +344,11 @@ int CGameApp::RestoreSurfaces()
 {
     if (m_bRestoring)
         return 0;
-    // Open again on every way out, so that a later loss gets its own attempt.
+    // Cleared on every way out, so that a later loss gets its own attempt.
     struct Guard {
-        bool& closed;
-        explicit Guard(bool& flag) : closed(flag) { closed = true; }
-        ~Guard() { closed = false; }
+        bool& restoring;
+        explicit Guard(bool& flag) : restoring(flag) { restoring = true; }
+        ~Guard() { restoring = false; }
     } guard(m_bRestoring);
     if (!m_Root.m_pImageSetMgr || !m_States.Current() || !m_Root.m_pDisplayPages)
         return 0;
@@ -389,7 +356,7 @@ int CGameApp::RestoreSurfaces()
         return 0;
     if (CRezFolder* images = m_Archive.FindFolder("GAME_IMAGES"))
         Trace("Restored %i global game image sets\n", m_Root.m_pImageSetMgr->RestoreFolder(images, "GAME", "_"));
-    // The dialog work surfaces are restored here once the dialogs exist.
+    RestoreDialogWorkSurfaces();
     CStateMgr::ScreenCall call(m_States);
     CGameState* suspended = m_States.SuspendedScreen();
     if (suspended && !suspended->RestoreImages())
@@ -414,14 +381,10 @@ void CGameApp::SetVolumes(int effects, int music)
 // ---------------------------------------------------------------------------------------------
 // Commands
 
-void CGameApp::ShowBox(int boxId, const char* text, bool yesNo)
+void CGameApp::ShowQuestion(int boxId, const char* header, int stringId, bool dim)
 {
-    const int answer = MessageBox(nullptr, text, kGameName, yesNo ? (MB_YESNO | MB_ICONQUESTION) : MB_OK);
-    g_nLastDialogCommand = answer == IDYES ? CMD_YES : answer == IDNO ? CMD_NO : CMD_OK;
-    PostMessage(g_hMainWnd, WM_COMMAND, CMD_MESSAGEBOXCLOSED, boxId);
+    ShowMessageBoxFromResource(boxId, header, stringId, CMD_YES, CMD_NO, 0, 0, true, 16, dim);
 }
-
-void CGameApp::ShowStringBox(int stringId) { ShowBox(BOX_OK, GameString(stringId), false); }
 
 void CGameApp::OnMessageBoxClosed(int boxId)
 {
@@ -464,16 +427,18 @@ bool CGameApp::OnCommand(int notifyCode, int id, LPARAM lParam)
         return true;
     case CMD_EXIT:
         RunTwoFrames();
-        ShowBox(BOX_QUITCONFIRM, GameString(41041), true);
+        ShowQuestion(BOX_QUITCONFIRM, "GAME_MESSAGEBOXHEADERS_QUITCONFIRMATION", 41041, true);
         return true;
     case CMD_STARTGAME:
         RunTwoFrames();
         NewGame();
         return true;
     case CMD_ABOUT: {
+        char format[251] = {};
+        LoadGameString(41045, format, sizeof format);
         char text[512];
-        std::snprintf(text, sizeof text, GameString(41045), kGameVersion);
-        ShowBox(BOX_OK, text, false);
+        std::snprintf(text, sizeof text, format, kGameVersion);
+        ShowMessageBox(BOX_OK, "GAME_MESSAGEBOXHEADERS_DEFAULT", text, CMD_OK, 0, 0, 0, true, 16, true);
         return true;
     }
     case CMD_TOGGLESCREEN:
@@ -490,8 +455,11 @@ bool CGameApp::OnCommand(int notifyCode, int id, LPARAM lParam)
         OnMessageBoxClosed(value);
         return true;
     case CMD_OPTIONSCLOSED:
-        if (value == CMD_CLEARHIGHSCORES)
-            ShowBox(BOX_CLEARSCORES, GameString(41060), true);
+        if (value == CMD_CLEARHIGHSCORES) {
+            m_Root.m_pImageSetMgr->LoadIndex("GAME_MESSAGEBOXHEADERS_HIGHSCORES", 1, &m_Archive,
+                                             "GAME_IMAGES_MESSAGEBOXHEADERS_HIGHSCORES");
+            ShowQuestion(BOX_CLEARSCORES, "GAME_MESSAGEBOXHEADERS_HIGHSCORES", 41060, false);
+        }
         return true;
     case CMD_REDRAW: {
         CStateMgr::ScreenCall call(m_States);
@@ -500,7 +468,7 @@ bool CGameApp::OnCommand(int notifyCode, int id, LPARAM lParam)
         return true;
     }
     case CMD_SHOWTEXTBOX:
-        ShowStringBox(value);
+        ShowMessageBoxFromResource(BOX_OK, "GAME_MESSAGEBOXHEADERS_DEFAULT", value, CMD_OK, 0, 0, 0, true, 16, true);
         return true;
     case CMD_SCORENAME:
         RunTwoFrames();
@@ -520,7 +488,7 @@ bool CGameApp::OnCommand(int notifyCode, int id, LPARAM lParam)
     case CMD_LOADGAME:
         RunTwoFrames();
         if (!LoadGame(value))
-            ShowStringBox(3);
+            ShowOkMessageBox(3, false, BOX_OK);
         return true;
     case CMD_DOWNLOADPICTURES:
         RunTwoFrames();
@@ -528,13 +496,13 @@ bool CGameApp::OnCommand(int notifyCode, int id, LPARAM lParam)
         return true;
     case CMD_PICTURESCLOSED:
         if (value == CMD_REMOVECUSTOMPICTURES)
-            ShowBox(BOX_REMOVEPICTURES, GameString(43062), true);
+            ShowQuestion(BOX_REMOVEPICTURES, "GAME_MESSAGEBOXHEADERS_PICTURES", 43062, false);
         return true;
     case CMD_LOADFAILED:
-        ShowStringBox(3);
+        ShowOkMessageBox(3, false, BOX_OK);
         return true;
     case CMD_ADDPICTUREFAILED:
-        ShowStringBox(43092);
+        ShowOkMessageBox(43092, false, BOX_OK);
         return true;
     default:
         return false;

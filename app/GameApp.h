@@ -18,8 +18,6 @@ class CGrmScript;
 class CLogFile;
 class CRezArchive;
 
-extern bool g_bCheatMode;  // the game's cheat mode
-
 class CGameApp : public CAppBase {
 public:
     static constexpr int kTargetFps = 60;
@@ -58,12 +56,14 @@ public:
     // The --log switch: logging on whatever the settings file says.
     void SetLogPath(const char* path);
     const char* SettingsPath() const { return m_szSettingsPath; }
+    const char* PictureDatabasePath() const { return m_szPictureDbPath; }
 
-    CGameSettings m_Settings;       // the settings file, from start-up to shut-down
+    // The settings file, from start-up to shut-down: also the number of runs, the default
+    // high-score name, the last and highest level and the mute switch of this run.
+    CGameSettings m_Settings;
     bool m_bFullScreen = true;      // the FullScreen setting, possibly changed by the window checks
     int m_nScreenWidth = 0;         // the desktop at start
     int m_nScreenHeight = 0;
-    bool m_bPalettisedDesktop = false;
     FILETIME m_ProgramStartTime{};
     FILETIME m_GameStartTime{};     // of the game started last
     char m_szGameGuid[64] = {};     // its identity
@@ -77,11 +77,9 @@ private:
     // The frames that commands changing the screen run first, so the click is seen.
     void RunTwoFrames();
     void NewGame();
-    // Until the game's own message boxes exist, boxes are the platform's; the answer comes
-    // back as CMD_MESSAGEBOXCLOSED with the box id, the pressed button in
-    // g_nLastDialogCommand, as the game's boxes report it.
-    void ShowBox(int boxId, const char* text, bool yesNo);
-    void ShowStringBox(int stringId);
+    // A Yes/No message box with its header picture; the answer comes back as
+    // CMD_MESSAGEBOXCLOSED with the box id, the pressed button in g_nLastDialogCommand.
+    void ShowQuestion(int boxId, const char* header, int stringId, bool dim);
     void OnMessageBoxClosed(int boxId);
     // The current screen's handler, marked as screen code running; false without a screen.
     template <class Handler>
@@ -119,6 +117,3 @@ constexpr int BOX_QUITCONFIRM = 42046;
 constexpr int BOX_OK = 42064;
 constexpr int BOX_CLEARSCORES = 42165;
 constexpr int BOX_REMOVEPICTURES = 43085;
-
-// The program's string table.
-const char* GameString(int id);

@@ -36,15 +36,16 @@ constexpr StateName kStateNames[] = {
 // Background pictures: the tags tried in order.
 constexpr RezType kBackgroundTypes[] = {REZ_PCX, REZ_JPG, REZ_PNG, REZ_JP2, REZ_GRM};
 
-// One line in black and then in red a pixel up and left, into the surface or its mirror.
-void DrawOverlayText(CDirSurf& surface, const char* text, bool mirror)
+// One line in black and then in red a pixel up and left, where the surface is drawn on.
+void DrawOverlayText(CDirSurf& surface, const char* text)
 {
-    BYTE* pixels = mirror ? surface.LockMirror() : surface.Lock();
-    if (!pixels)
+    HDC dc = surface.GetDC();
+    if (!dc)
         return;
-    HDC dc = CreateMemoryDC(reinterpret_cast<std::uint16_t*>(pixels), surface.Pitch(), surface.Width(), surface.Height());
-    if (dc) {
+    // The screen's system font: 16 pixels, bold.
+    if (HFONT font = CreateFontA(16, FW_BOLD, "MS Sans Serif")) {
         const int r = 800, b = 600;  // the client area is the 800x600 picture
+        HFONT previous = SelectObject(dc, font);
         SetBkMode(dc, TRANSPARENT);
         RECT shadow{21, b - 29, r - 20, b - 10};
         SetTextColor(dc, RGB(0, 0, 0));
@@ -52,12 +53,10 @@ void DrawOverlayText(CDirSurf& surface, const char* text, bool mirror)
         RECT front{20, b - 30, r - 20, b - 10};
         SetTextColor(dc, RGB(255, 0, 0));
         DrawTextA(dc, text, -1, &front, DT_SINGLELINE);
-        DeleteMemoryDC(dc);
+        SelectObject(dc, previous);
+        DeleteObject(font);
     }
-    if (mirror)
-        surface.UnlockMirror();
-    else
-        surface.Unlock();
+    surface.ReleaseDC(dc);
 }
 
 // Re-entry guard of RecreateImages: a nested call answers true at once.
@@ -75,7 +74,7 @@ const char* GameStateName(int id)
 
 bool IsKnownGameState(int id) { return std::strcmp(GameStateName(id), "Unknown") != 0; }
 
-bool FrameworkReadyToDraw(const CFramework* root) { return root && root->IsValid() && !root->m_bBusy; }
+bool FrameworkReadyToDraw(const CFramework* root) { return root && root->IsReadyToDraw(); }
 
 void RestoreBackPage(CFramework& root)
 {
@@ -168,12 +167,13 @@ int CGameState::LoadImages()
 {
     if (!m_pFolder)
         return 0;
-    if (!SubFolder("IMAGES")) {
+    CRezFolder* images = SubFolder("IMAGES");
+    if (!images) {
         Trace("Images sub-folder not found for %s state. 0 image sets added\n", GetName());
         return 0;
     }
     CFramework* root = g_ScreenServices.framework;
-    return root && root->m_pImageSetMgr ? root->m_pImageSetMgr->LoadFolder(SubFolder("IMAGES"), GetName(), "_") : 0;
+    return root && root->m_pImageSetMgr ? root->m_pImageSetMgr->LoadFolder(images, GetName(), "_") : 0;
 }
 
 int CGameState::LoadSounds()
@@ -259,9 +259,7 @@ void CGameState::DrawDebugOverlay(const char* suffix)
     char text[160];
     std::snprintf(text, sizeof text, "State = %s, Fps = %i%s      ", GetName(),
                   g_ScreenServices.fps ? *g_ScreenServices.fps : 0, suffix ? suffix : "");
-    if (surface->DrawsOnMirror())
-        DrawOverlayText(*surface, text, true);
-    DrawOverlayText(*surface, text, false);
+    DrawOverlayText(*surface, text);
 }
 
 bool CGameState::RecreateImages()

@@ -1,7 +1,6 @@
 #include "app/Settings.h"
 
 #include "app/GameUtil.h"
-#include "platform/guid.h"
 #include "platform/ini.h"
 #include "platform/win32types.h"
 
@@ -45,23 +44,14 @@ void WriteBool(const char* section, const char* key, bool value, const char* fil
 
 std::string CreateAppGuid()
 {
-    GUID guid{};
-    if (CoCreateGuid(&guid) != S_OK)
-        return {};
-    char text[kMaxAppGuidLength + 1];
-    std::snprintf(text, sizeof text, "{%X-%X-%X-%X-%X-%X-%X-%X-%X-%X-%X}", guid.Data1, guid.Data2, guid.Data3,
-                  guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5],
-                  guid.Data4[6], guid.Data4[7]);
-    return text;
+    char text[45];
+    return MakeGuidString(text) ? std::string(text) : std::string();
 }
 
 void CGameSettings::Load(const char* iniPath, const CSettingsLinks& links)
 {
-    char key[32];
-    std::snprintf(key, sizeof key, "LastLevel%i", 0);
-    m_nLastLevel = ReadInt("Levels", key, 1, iniPath);
-    std::snprintf(key, sizeof key, "MaxLevel%i", 0);
-    m_nMaxLevel = ReadInt("Levels", key, 1, iniPath);
+    m_nLastLevel = ReadInt("Levels", "LastLevel0", 1, iniPath);
+    m_nMaxLevel = ReadInt("Levels", "MaxLevel0", 1, iniPath);
 
     m_bAlwaysDownload = ReadBool("Pictures", "AlwaysDownload", false, iniPath);
     m_bNeverDownload = ReadBool("Pictures", "NeverDownload", false, iniPath);
@@ -101,11 +91,8 @@ bool CGameSettings::Save(const char* iniPath, const CSettingsShutdownState& stat
 {
     if (!m_bLoaded)
         return false;
-    char key[32];
-    std::snprintf(key, sizeof key, "LastLevel%i", 0);
-    WriteIniInt("Levels", key, m_nLastLevel, iniPath);
-    std::snprintf(key, sizeof key, "MaxLevel%i", 0);
-    WriteIniInt("Levels", key, m_nMaxLevel, iniPath);
+    WriteIniInt("Levels", "LastLevel0", m_nLastLevel, iniPath);
+    WriteIniInt("Levels", "MaxLevel0", m_nMaxLevel, iniPath);
 
     WritePrivateProfileStringA("Info", "Game", kGameName, iniPath);
     WritePrivateProfileStringA("Info", "Version", kGameVersion, iniPath);

@@ -1,5 +1,7 @@
 #include "app/StateMgr.h"
 
+#include "screens/DialogScreen.h"
+
 CStateMgr::~CStateMgr()
 {
     Term();
@@ -122,6 +124,8 @@ CStateBase* CGameStateMgr::CreateState(int id)
         return m_Create(id, 0, 0, 0);
     if (!IsKnownGameState(id))
         return nullptr;
+    if (id == GS_MESSAGEBOX)
+        return new CDialogScreen;
     // Every screen starts as the plain screen base of its id; the screens' own classes take
     // their ids here as they are built.
     return new CGameState;

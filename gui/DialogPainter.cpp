@@ -44,7 +44,7 @@ bool CDialogPainter::Init(CGuiHost* framework, bool colourKeyed, bool useWorkSur
     m_pTarget = nullptr;
     m_bFastBlit = true;
     CDisplayPages* pages = PagesOf(framework);
-    if (!framework->IsValid() || !pages || !pages->IsValid())
+    if (!framework->IsReadyToDraw() || !pages || !pages->IsValid())
         return false;
     if (useWorkSurfaces) {
         if (!g_pDialogWorkSurface[0]) {
@@ -97,7 +97,7 @@ bool CDialogPainter::DrawFrame(int x, int y, const CImageSet* imageSet, int fram
 
 bool CDialogPainter::DrawSurface(int x, int y, CDirSurf* source)
 {
-    if (!m_bReady || !source || !m_pFramework || !m_pFramework->IsValid() || !PagesOf(m_pFramework))
+    if (!m_bReady || !source || !m_pFramework || !m_pFramework->IsReadyToDraw() || !PagesOf(m_pFramework))
         return false;
     CDirSurf* target = TargetSurface();
     if (!target)
@@ -149,7 +149,7 @@ bool CDialogPainter::Present(bool force)
     if (!m_bReady || (!m_bDirty && !force))
         return false;
     CDisplayPages* pages = PagesOf(m_pFramework);
-    if (!m_pFramework->IsValid() || !pages || !pages->IsValid())
+    if (!m_pFramework->IsReadyToDraw() || !pages || !pages->IsValid())
         return false;
     pages->CopyThirdToBack();
     pages->Present();

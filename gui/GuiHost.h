@@ -1,7 +1,7 @@
 #pragma once
-// What the image and dialog controls and the dialog painter need of the framework root: its
-// validity and the managers they draw, sound and make sprites through. The root lives above
-// this library, so controls see it through this view; every getter may answer null.
+// What the image and dialog controls and the dialog painter need of the framework root: whether
+// it may be drawn through now, and the managers they draw, sound and make sprites through. The
+// root lives above this library and implements this view; every getter may answer null.
 class CDisplayPages;
 class CEffectsList;
 class CImageSetMgr;
@@ -12,7 +12,8 @@ class DirectDrawMgr;
 
 class CGuiHost {
 public:
-    virtual bool IsValid() const = 0;
+    // Valid, and neither starting nor switching the display.
+    virtual bool IsReadyToDraw() const = 0;
     virtual DirectDrawMgr* GetDirectDrawMgr() const = 0;
     virtual CDisplayPages* GetDisplayPages() const = 0;
     virtual CEffectsList* GetEffectsList() const = 0;

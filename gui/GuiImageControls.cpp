@@ -133,7 +133,7 @@ bool CGuiSpriteButton::CreateFromName(int id, int centreX, int centreY, int z, i
 
 CSprite* CGuiSpriteButton::GetSprite() const
 {
-    if (!m_pFramework || !m_pFramework->IsValid() || !m_nSpriteUid)
+    if (!m_pFramework || !m_pFramework->IsReadyToDraw() || !m_nSpriteUid)
         return nullptr;
     CSpriteMgr* sprites = m_pFramework->GetSpriteMgr();
     return sprites ? sprites->FindByUniqueId(m_nSpriteUid) : nullptr;
@@ -243,7 +243,7 @@ bool CGuiImageSlider::CreateFromName(int id, int pressCommand, int moveCommand, 
 
 CSprite* CGuiImageSlider::GetThumbSprite() const
 {
-    if (!m_pFramework || !m_pFramework->IsValid() || !m_nThumbSpriteUid)
+    if (!m_pFramework || !m_pFramework->IsReadyToDraw() || !m_nThumbSpriteUid)
         return nullptr;
     CSpriteMgr* sprites = m_pFramework->GetSpriteMgr();
     return sprites ? sprites->FindByUniqueId(m_nThumbSpriteUid) : nullptr;

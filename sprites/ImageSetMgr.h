@@ -31,7 +31,7 @@ public:
     void SetLoadFlags(std::uint32_t flags) { m_nLoadFlags = flags; }
     void SetProgressCallback(std::function<void()> callback) { m_Progress = std::move(callback); }
     // Runs for every set just before it is deleted, so that nothing keeps drawing from it
-    // (the sprite manager installs it).
+    // (the framework root installs it for its sprites and effects).
     void SetRemovalHook(std::function<void(const CImageSet&)> hook) { m_RemovalHook = std::move(hook); }
 
     CImageSet* Find(const std::string& name) const;

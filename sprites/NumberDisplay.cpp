@@ -9,6 +9,25 @@
 #include "sprites/EffectsList.h"
 #include "sprites/ImageSetMgr.h"
 
+namespace {
+
+bool Covers(const CImageSet& set, std::int32_t index) { return set.m_nLowest <= index && set.m_nHighest >= index; }
+
+const CSpriteFrame* GlyphOf(const CImageSet& set, std::int32_t index) { return Covers(set, index) ? set.GetImage(index) : nullptr; }
+
+}  // namespace
+
+const CImageSet* CNumberDisplay::ImageSet() const
+{
+    return m_pImageSets && !m_sImageSet.empty() ? m_pImageSets->Find(m_sImageSet) : nullptr;
+}
+
+CSpriteFrame* CNumberDisplay::Background() const
+{
+    const CImageSet* set = m_pImageSets && !m_sBackgroundSet.empty() ? m_pImageSets->Find(m_sBackgroundSet) : nullptr;
+    return set ? set->GetImage(m_nBackgroundFrame) : nullptr;
+}
+
 bool CNumberDisplay::Init(const std::string& setName, std::int32_t x, std::int32_t y, std::int32_t digits, std::int32_t flags)
 {
     m_nX = x;
@@ -17,17 +36,13 @@ bool CNumberDisplay::Init(const std::string& setName, std::int32_t x, std::int32
     m_nFlags = flags;
     m_nSpacing = 0;
     m_nValue = kNeverShown;
-    m_pImageSet = m_pImageSets ? m_pImageSets->Find(setName) : nullptr;
-    const CSpriteFrame* zero = Covers(0) ? m_pImageSet->GetImage(0) : nullptr;
+    const CImageSet* set = m_pImageSets ? m_pImageSets->Find(setName) : nullptr;
+    m_sImageSet = set ? setName : std::string();
+    const CSpriteFrame* zero = set ? GlyphOf(*set, 0) : nullptr;
     if (!zero)
         return false;
     m_nGlyphWidth = zero->m_nWidth;
     return true;
-}
-
-bool CNumberDisplay::Covers(std::int32_t index) const
-{
-    return m_pImageSet && m_pImageSet->m_nLowest <= index && m_pImageSet->m_nHighest >= index;
 }
 
 bool CNumberDisplay::SetBackground(std::int32_t x, std::int32_t y, const std::string& setName, std::int32_t frame)
@@ -35,9 +50,12 @@ bool CNumberDisplay::SetBackground(std::int32_t x, std::int32_t y, const std::st
     const CImageSet* set = m_pImageSets ? m_pImageSets->Find(setName) : nullptr;
     if (!set)
         return false;
-    m_pBackground = set->GetImage(frame);
-    if (!m_pBackground)
+    if (!set->GetImage(frame)) {
+        m_sBackgroundSet.clear();
         return false;
+    }
+    m_sBackgroundSet = setName;
+    m_nBackgroundFrame = frame;
     m_nBackgroundX = x;
     m_nBackgroundY = y;
     return true;
@@ -51,15 +69,16 @@ void CNumberDisplay::SetValue(std::int32_t value, bool force)
     Draw();
 }
 
-void CNumberDisplay::QueueGlyph(std::int32_t index, std::int32_t x, std::int32_t y) const
+void CNumberDisplay::QueueGlyph(const CImageSet& digits, std::int32_t index, std::int32_t x, std::int32_t y) const
 {
-    if (m_pEffects && Covers(index))
-        m_pEffects->AddImage(x, y, m_pImageSet->GetImage(index), 0);
+    if (m_pEffects && Covers(digits, index))
+        m_pEffects->AddImage(x, y, digits.GetImage(index), 0);
 }
 
 bool CNumberDisplay::Draw()
 {
-    if (!m_pImageSet)
+    const CImageSet* digits = ImageSet();
+    if (!digits)
         return false;
     if (m_nFlags & kHidden)
         return true;
@@ -68,34 +87,35 @@ bool CNumberDisplay::Draw()
     const bool fits = length <= m_nDigits;
     const std::int32_t pads = fits ? m_nDigits - length : m_nDigits;
     const std::int32_t shown = fits ? length : 0;
-    if (m_pBackground && m_pEffects)
-        m_pEffects->AddImage(m_nBackgroundX, m_nBackgroundY, m_pBackground, 0);
-    const bool padGlyphs = !(m_nFlags & kNoPads) && !m_pBackground;
+    CSpriteFrame* background = Background();
+    if (background && m_pEffects)
+        m_pEffects->AddImage(m_nBackgroundX, m_nBackgroundY, background, 0);
+    const bool padGlyphs = !(m_nFlags & kNoPads) && !background;
     std::int32_t x = m_nX;
     const std::int32_t step = m_nGlyphWidth + m_nSpacing;
     if (m_nFlags & kRightAligned) {
         for (std::int32_t i = 0; i < pads; ++i, x += step) {
             if (m_nFlags & kPadWithZero)
-                QueueGlyph(0, x, m_nY);
+                QueueGlyph(*digits, 0, x, m_nY);
             else if (padGlyphs)
-                QueueGlyph(kPadGlyph, x, m_nY);
+                QueueGlyph(*digits, kPadGlyph, x, m_nY);
         }
     } else if (m_nFlags & kCentred) {
         x -= step * shown / 2;
     }
     for (std::int32_t i = 0; i < shown; ++i) {
         const std::int32_t index = text[i] - '0';
-        const CSpriteFrame* glyph = Covers(index) ? m_pImageSet->GetImage(index) : nullptr;
+        const CSpriteFrame* glyph = GlyphOf(*digits, index);
         if (!glyph)
             continue;
-        QueueGlyph(index, x, m_nY);
+        QueueGlyph(*digits, index, x, m_nY);
         x += glyph->m_nWidth + m_nSpacing;
     }
     if (m_nFlags & (kRightAligned | kCentred))
         return true;
     for (std::int32_t i = 0; i < pads; ++i, x += step)
         if (padGlyphs)
-            QueueGlyph(kPadGlyph, x, m_nY);
+            QueueGlyph(*digits, kPadGlyph, x, m_nY);
     return true;
 }
 
@@ -106,7 +126,7 @@ void CNumberDisplay::Reset()
     m_nDigits = 0;
     m_nSpacing = 0;
     m_nBackgroundX = m_nBackgroundY = 0;
-    m_pBackground = nullptr;
+    m_sBackgroundSet.clear();
 }
 
 std::uint8_t* CNumberDisplay::Save(std::uint8_t* p, const std::uint8_t* end) const
@@ -121,8 +141,7 @@ std::uint8_t* CNumberDisplay::Save(std::uint8_t* p, const std::uint8_t* end) con
     p = bytes::PutI32(p, end, m_nBackgroundX);
     p = bytes::PutI32(p, end, m_nBackgroundY);
     char name[kRecordNameSize] = {};
-    if (m_pImageSet)
-        std::strncpy(name, m_pImageSet->m_sName.c_str(), sizeof name - 1);
+    std::strncpy(name, m_sImageSet.c_str(), sizeof name - 1);
     return bytes::PutBytes(p, end, name, sizeof name);
 }
 
@@ -142,6 +161,6 @@ const std::uint8_t* CNumberDisplay::Load(const std::uint8_t* p, const std::uint8
     if (!p)
         return nullptr;
     name[sizeof name - 1] = '\0';
-    m_pImageSet = name[0] && m_pImageSets ? m_pImageSets->Find(name) : nullptr;
+    m_sImageSet = name[0] && m_pImageSets && m_pImageSets->Find(name) ? name : "";
     return p;
 }

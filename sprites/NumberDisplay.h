@@ -1,7 +1,8 @@
 #pragma once
 // A light number field: an integer drawn with the digit images of one image set through the
 // effects list, without sprites. Items burn into the background page, so a display draws again
-// only when its value changes (or after the background is redrawn).
+// only when its value changes (or after the background is redrawn). Sets are kept by name and
+// looked up at each drawing, so a display outlives the sets a screen unloads.
 #include <cstdint>
 #include <string>
 
@@ -42,7 +43,7 @@ public:
 
     std::int32_t m_nFlags = 0;
     std::int32_t m_nValue = kNeverShown;
-    const CImageSet* m_pImageSet = nullptr;  // owned by the image-set manager
+    std::string m_sImageSet;  // empty: none
     std::int32_t m_nGlyphWidth = 0;
     std::int32_t m_nX = 0;
     std::int32_t m_nY = 0;
@@ -50,11 +51,15 @@ public:
     std::int32_t m_nSpacing = 0;
     std::int32_t m_nBackgroundX = 0;
     std::int32_t m_nBackgroundY = 0;
-    CSpriteFrame* m_pBackground = nullptr;  // owned by its set
+    std::string m_sBackgroundSet;  // empty: no background
+    std::int32_t m_nBackgroundFrame = 0;
+
+    // The digits' set and the background frame as loaded now; null when absent.
+    const CImageSet* ImageSet() const;
+    CSpriteFrame* Background() const;
 
 private:
-    bool Covers(std::int32_t index) const;
-    void QueueGlyph(std::int32_t index, std::int32_t x, std::int32_t y) const;
+    void QueueGlyph(const CImageSet& digits, std::int32_t index, std::int32_t x, std::int32_t y) const;
 
     const CImageSetMgr* m_pImageSets;
     CEffectsList* m_pEffects;

@@ -39,8 +39,10 @@ CSprite* CSpriteContainer::CreateChild(std::int32_t id, std::int32_t x, std::int
         return nullptr;
     CSprite* made = child.get();
     m_Children.push_back(std::move(child));
-    if (flags & kSpriteRunAtCreation)
+    if (flags & kSpriteRunAtCreation) {
+        CSpriteMgr::WalkGuard call(Manager());
         made->m_pLogic->Call(made);
+    }
     return made;
 }
 
@@ -70,6 +72,8 @@ void CSpriteContainer::ForgetImageSet(const CImageSet& set)
 
 int CSpriteContainer::RunChildLogics()
 {
+    // A child's Logic may delete this container: it stays in memory until the loop is done.
+    CSpriteMgr::WalkGuard calls(Manager());
     int count = 0;
     for (const auto& child : m_Children) {
         child->m_pLogic->Call(child.get());
@@ -99,9 +103,7 @@ CSpriteContainer* CreateContainerFromLogic(CSpriteMgr& sprites, std::int32_t id,
     CSpriteContainer* made = container.get();
     if (!sprites.AddSprite(std::move(container)))
         return nullptr;
-    if (flags & kSpriteRunAtCreation)
-        made->m_pLogic->Call(made);
-    return made;
+    return (flags & kSpriteRunAtCreation) ? static_cast<CSpriteContainer*>(sprites.RunAtCreation(made)) : made;
 }
 
 // ---- CSpriteNum ----

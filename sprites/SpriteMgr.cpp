@@ -12,21 +12,9 @@
 std::uint32_t g_nSpriteElapsed = 0;
 std::uint32_t g_nSpriteTimeStamp = 0;
 
-CSpriteMgr::~CSpriteMgr()
-{
-    RemoveAll();
-    if (m_Services.imageSets)
-        m_Services.imageSets->SetRemovalHook(nullptr);
-}
+CSpriteMgr::~CSpriteMgr() { RemoveAll(); }
 
-void CSpriteMgr::SetServices(const Services& services)
-{
-    if (m_Services.imageSets && m_Services.imageSets != services.imageSets)
-        m_Services.imageSets->SetRemovalHook(nullptr);
-    m_Services = services;
-    if (m_Services.imageSets)
-        m_Services.imageSets->SetRemovalHook([this](const CImageSet& set) { ForgetImageSet(set); });
-}
+void CSpriteMgr::SetServices(const Services& services) { m_Services = services; }
 
 bool CSpriteMgr::IsDrawableType(const CSprite* sprite)
 {
@@ -54,11 +42,15 @@ CSprite* CSpriteMgr::CreateSpriteFromLogic(std::int32_t id, std::int32_t x, std:
     CSprite* result = sprite.get();
     m_Owned.emplace(result, std::move(sprite));
     InsertByZ(result, true);
-    if (flags & kSpriteRunAtCreation) {
-        WalkGuard guard(*this);
-        result->m_pLogic->Call(result);
-    }
-    return result;
+    return (flags & kSpriteRunAtCreation) ? RunAtCreation(result) : result;
+}
+
+CSprite* CSpriteMgr::RunAtCreation(CSprite* sprite)
+{
+    WalkGuard guard(this);
+    sprite->m_pLogic->Call(sprite);
+    // Answered before the guard ends: a sprite the call deleted is freed then.
+    return sprite->m_bDying ? nullptr : sprite;
 }
 
 bool CSpriteMgr::AddSprite(std::unique_ptr<CSprite> sprite)
@@ -110,7 +102,7 @@ void CSpriteMgr::Destroy(CSprite* sprite, bool eventFirst)
 {
     if (!sprite || sprite->m_bDying || !m_Owned.count(sprite))
         return;
-    WalkGuard guard(*this);
+    WalkGuard guard(this);
     sprite->m_bDying = true;
     CLogic* logic = sprite->m_pLogic.get();
     if (eventFirst && sprite->HasFlag(kSpriteEventBeforeDelete) && logic && logic->m_pfnCallback) {
@@ -178,7 +170,7 @@ void CSpriteMgr::DeleteSprite(CSprite* sprite)
 
 void CSpriteMgr::DeleteFlagged()
 {
-    WalkGuard guard(*this);
+    WalkGuard guard(this);
     for (CSprite* sprite : m_List)
         if (!sprite->m_bDying && sprite->HasFlag(kSpriteDelete))
             Destroy(sprite, true);
@@ -186,13 +178,18 @@ void CSpriteMgr::DeleteFlagged()
 
 void CSpriteMgr::RemoveAll()
 {
-    WalkGuard guard(*this);
+    WalkGuard guard(this);
     for (CSprite* sprite : m_List)
         if (!sprite->m_bDying)
             Destroy(sprite, true);
-    // Unlisted sprites, and any that the event-29 calls made.
-    while (!m_Owned.empty())
-        Destroy(m_Owned.begin()->second.get(), false);
+    // Unlisted sprites, and any that the event-29 calls made. A sprite whose own event-29 call
+    // got here is still owned while it dies; Destroy without the event makes no new sprites.
+    std::vector<CSprite*> rest;
+    for (const auto& [sprite, owned] : m_Owned)
+        if (!owned->m_bDying)
+            rest.push_back(owned.get());
+    for (CSprite* sprite : rest)
+        Destroy(sprite, false);
 }
 
 void CSpriteMgr::RegisterUid(CSprite* sprite)
@@ -209,7 +206,7 @@ int CSpriteMgr::PurgeUnlisted()
         if (listed == m_Listed.end() || listed->second != sprite)
             unlisted.push_back(sprite);
     }
-    WalkGuard guard(*this);
+    WalkGuard guard(this);
     for (CSprite* sprite : unlisted)
         Destroy(sprite, false);
     return static_cast<int>(unlisted.size());
@@ -222,7 +219,7 @@ int CSpriteMgr::Update(bool advance)
         Trace("CSpriteMgr::Update - called from inside a walk over the sprites\n");
         return 0;
     }
-    WalkGuard guard(*this);
+    WalkGuard guard(this);
     m_ToDelete.clear();
     m_ToResort.clear();
     if (advance) {
@@ -275,7 +272,7 @@ int CSpriteMgr::Update(bool advance)
 
 void CSpriteMgr::DrawAll(CDirSurf* target)
 {
-    WalkGuard guard(*this);
+    WalkGuard guard(this);
     for (CSprite* sprite : m_List)
         if (!sprite->m_bDying)
             sprite->Draw(target);
@@ -385,7 +382,7 @@ void CSpriteMgr::TestHit(CSprite* victim, CSprite* hitter)
 
 void CSpriteMgr::Collide()
 {
-    WalkGuard guard(*this);
+    WalkGuard guard(this);
     for (auto p = m_List.begin(); p != m_List.end(); ++p) {
         for (auto r = std::next(p); r != m_List.end(); ++r) {
             CSprite* first = *p;

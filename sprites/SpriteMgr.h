@@ -50,8 +50,9 @@ public:
     void Release() override { RemoveAll(); }
     int GetType() const override { return kTypeSpriteMgr; }
 
-    // The services must outlive the manager (or be replaced first). The manager hooks itself
-    // into the image-set manager so that no sprite keeps a deleted set or frame.
+    // The services must outlive the manager (or be replaced first). The owner of both managers
+    // connects the image-set manager's removal hook to ForgetImageSet, so that no sprite keeps
+    // a deleted set or frame (the framework root does, together with the effects list).
     void SetServices(const Services& services);
     const Services& GetServices() const { return m_Services; }
     CLogicRegistry* Logics() const { return m_Services.logics; }
@@ -59,12 +60,38 @@ public:
     CAniMgr* Animations() const { return m_Services.animations; }
     CSpriteSounds* Sounds() const { return m_Services.sounds; }
 
-    // Null when the Logic name is not registered or the sprite's Init fails.
+    // Counts a walk over the list, or a Logic call made from outside one: the last one to end
+    // releases the sprites deleted meanwhile, so that no sprite is freed while code that holds
+    // it still runs. A null manager counts nothing.
+    class WalkGuard {
+    public:
+        explicit WalkGuard(CSpriteMgr* mgr) : m_pMgr(mgr)
+        {
+            if (m_pMgr)
+                ++m_pMgr->m_nWalkDepth;
+        }
+        ~WalkGuard()
+        {
+            if (m_pMgr && --m_pMgr->m_nWalkDepth == 0)
+                m_pMgr->ReleaseDeleted();
+        }
+        WalkGuard(const WalkGuard&) = delete;
+        WalkGuard& operator=(const WalkGuard&) = delete;
+
+    private:
+        CSpriteMgr* m_pMgr;
+    };
+
+    // Null when the Logic name is not registered, the sprite's Init fails, or its first call
+    // (flag 0x200000) deleted it.
     CSprite* CreateSprite(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t z, const std::string& logicName, std::uint32_t flags);
     CSprite* CreateSpriteFromLogic(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t z, const CLogic* prototype, std::uint32_t flags);
     // Takes an already constructed sprite: inserted by z and registered (kept out of the list
     // and maps with flag 0x800, but owned all the same).
     bool AddSprite(std::unique_ptr<CSprite> sprite);
+    // The first call of a sprite just made with flag 0x200000: the sprite, or null when the
+    // call deleted it.
+    CSprite* RunAtCreation(CSprite* sprite);
 
     CSprite* FindById(std::int32_t id) const;
     CSprite* FindByUniqueId(std::int32_t uid) const;
@@ -100,22 +127,6 @@ public:
     std::vector<CSprite*> ListedSprites() const;
 
 private:
-    // Counts a walk over the list; the last one to end releases the sprites deleted meanwhile.
-    class WalkGuard {
-    public:
-        explicit WalkGuard(CSpriteMgr& mgr) : m_Mgr(mgr) { ++m_Mgr.m_nWalkDepth; }
-        ~WalkGuard()
-        {
-            if (--m_Mgr.m_nWalkDepth == 0)
-                m_Mgr.ReleaseDeleted();
-        }
-        WalkGuard(const WalkGuard&) = delete;
-        WalkGuard& operator=(const WalkGuard&) = delete;
-
-    private:
-        CSpriteMgr& m_Mgr;
-    };
-
     static bool IsDrawableType(const CSprite* sprite);
     void InsertByZ(CSprite* sprite, bool registerUid);
     void Unlink(CSprite* sprite);

@@ -86,6 +86,7 @@ int RunSpriteLogic(CSprite* sprite)
 {
     if (!sprite || !sprite->m_pLogic || !sprite->m_pLogic->m_pfnCallback)
         return 0;
+    CSpriteMgr::WalkGuard call(sprite->Manager());
     return sprite->m_pLogic->m_pfnCallback(sprite);
 }
 
@@ -93,6 +94,8 @@ void RunSpriteLogicWithState(CSprite* sprite, std::int32_t state)
 {
     if (!sprite || !sprite->m_pLogic)
         return;
+    // The callback may delete its sprite: it stays in memory until the state is back.
+    CSpriteMgr::WalkGuard call(sprite->Manager());
     CLogic& logic = *sprite->m_pLogic;
     const std::int32_t saved = logic.m_nEvent;
     logic.m_nEvent = state;

@@ -7,11 +7,11 @@
 #include "app/AppGlobals.h"
 #include "app/Program.h"
 #include "platform/datadir.h"
-#include "platform/msgbox.h"
 #include "platform/present.h"
 #include "platform/trace.h"
 #include "platform/window.h"
 #include "platform/modal_dialog.h"
+#include "screens/MessageBox.h"
 #include "support/program_harness.h"
 
 namespace {
@@ -62,17 +62,17 @@ TEST(Program, CtrlXAsksToQuitAndOnlyYesCloses)
 {
     ProgramHarness harness;
     ASSERT_TRUE(harness.Start());
-    platform::ScriptMessageBoxAnswers({IDNO, IDYES});
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int answer : {int{'N'}, VK_RETURN}) {
         harness.KeyDown(VK_CONTROL);
         harness.Press('X');
         harness.KeyUp(VK_CONTROL);
         harness.RunFrames(4);
+        ASSERT_NE(harness.Program().states.Current(), nullptr);
+        EXPECT_EQ(harness.Program().states.Current()->m_nId, GS_MESSAGEBOX);
+        EXPECT_STRCASEEQ(g_MessageBoxRequest.szText, "Exit to Windows, are you sure?");
+        harness.Press(answer);
+        harness.RunFrames(4);
     }
-    const auto boxes = platform::TakeShownMessageBoxes();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, "Exit to Windows, are you sure?");
-    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
     EXPECT_TRUE(harness.RunUntilEnd()) << "the second answer, Yes, closes the program";
 }
 

@@ -6,6 +6,8 @@
 #include "platform/present.h"
 #include "platform/window.h"
 
+#include <vector>
+
 namespace {
 
 class FrameworkRoot : public ::testing::Test {
@@ -31,6 +33,10 @@ TEST_F(FrameworkRoot, InvalidUntilInitAndAfterShutdown)
     ASSERT_EQ(root.Init(window, 800, 600, 16, FWF_WINDOWED | FWF_SYSMEMMIRRORS), 1);
     EXPECT_TRUE(root.IsValid());
     EXPECT_EQ(root.m_bBusy, 0);
+    EXPECT_TRUE(root.IsReadyToDraw());
+    root.m_bBusy = 1;  // as while the display switches
+    EXPECT_FALSE(root.IsReadyToDraw());
+    root.m_bBusy = 0;
     EXPECT_EQ(root.m_nErrorCode, 0);
     EXPECT_EQ(root.m_nDepth, 16);
     EXPECT_TRUE(root.IsWindowed());
@@ -43,6 +49,28 @@ TEST_F(FrameworkRoot, InvalidUntilInitAndAfterShutdown)
     EXPECT_EQ(root.m_pSoundSetMgr, nullptr);
 }
 
+TEST_F(FrameworkRoot, DisplayObjectsAnswerTheirTypeIds)
+{
+    ASSERT_EQ(root.Init(window, 800, 600, 16, FWF_WINDOWED), 1);
+    const CDisplayPages& pages = *root.m_pDisplayPages;
+    const CDisplayBufferBase bare(&root, &root, CDisplayBufferBase::kBackPage, 0);
+    const CPaletteResource* palette = root.m_pPaletteMgr->CreateFromRgb(std::vector<BYTE>(768).data(), 768, "P", 0);
+    ASSERT_NE(palette, nullptr);
+    struct Row {
+        const CFrameworkObject* object;
+        int type;
+        int id;
+    };
+    // The numbers walks over mixed lists rely on.
+    for (const Row& row : {Row{&bare, 1, 1}, Row{pages.Primary(), 2, 0}, Row{pages.BackPage(), 3, 1},
+                           Row{pages.ThirdPage(), 3, 2}, Row{&pages, 15, 0}, Row{root.m_pPaletteMgr.get(), 20, 0},
+                           Row{palette, 21, 0}}) {
+        EXPECT_EQ(row.object->GetType(), row.type);
+        EXPECT_EQ(row.object->m_nId, row.id) << "type " << row.type;
+        EXPECT_EQ(row.object->m_pFramework, &root) << "type " << row.type;
+    }
+}
+
 TEST_F(FrameworkRoot, ManagersKnowTheirRootAndEachOther)
 {
     ASSERT_EQ(root.Init(window, 800, 600, 16, FWF_WINDOWED | FWF_ANIEVENTSONCE | FWF_TILEMAPFLAG), 1);
@@ -50,7 +78,8 @@ TEST_F(FrameworkRoot, ManagersKnowTheirRootAndEachOther)
          std::initializer_list<const CFrameworkObject*>{root.m_pSpriteMgr.get(), root.m_pEffectsList.get(),
                                                         root.m_pImageSetMgr.get(), root.m_pLogicRegistry.get(),
                                                         root.m_pSoundSetMgr.get(), root.m_pAniMgr.get(),
-                                                        root.m_pTileMap.get()})
+                                                        root.m_pTileMap.get(), root.m_pDisplayPages.get(),
+                                                        root.m_pPaletteMgr.get()})
         EXPECT_EQ(manager->m_pFramework, &root);
     const CSpriteMgr::Services& services = root.m_pSpriteMgr->GetServices();
     EXPECT_EQ(services.logics, root.m_pLogicRegistry.get());
@@ -64,6 +93,28 @@ TEST_F(FrameworkRoot, ManagersKnowTheirRootAndEachOther)
     EXPECT_EQ(root.m_pTileMap->m_nFlags & 0x4, 0x4);
     EXPECT_EQ(root.GetDisplayPages(), root.m_pDisplayPages.get());
     EXPECT_TRUE(root.m_pSoundSetMgr->IsValid()) << "bound to a sound system or in no-sound mode";
+}
+
+TEST_F(FrameworkRoot, UnloadedSetsLeaveNoQueuedEffectsOrSpritesBehind)
+{
+    ASSERT_EQ(root.Init(window, 800, 600, 16, FWF_WINDOWED), 1);
+    CSpriteFrame* kept = root.m_pImageSetMgr->AddBlank("GAME_KEPT", 8, 8, 1, false);
+    CSpriteFrame* gone = root.m_pImageSetMgr->AddBlank("LOGO_GONE", 8, 8, 1, false);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(gone, nullptr);
+    root.m_pEffectsList->AddImage(10, 10, kept, 0);
+    root.m_pEffectsList->AddImage(20, 20, gone, 0);
+    root.m_pLogicRegistry->Register(DoNothing, "Idle", 0);
+    CSprite* shower = root.m_pSpriteMgr->CreateSprite(1, 0, 0, 0, "Idle", 0);
+    ASSERT_NE(shower, nullptr);
+    ASSERT_NE(shower->SetImageSetFrame("LOGO_GONE", 1), nullptr);
+    EXPECT_EQ(root.m_pImageSetMgr->UnloadPrefix("LOGO", "_"), 1);
+    ASSERT_EQ(root.m_pEffectsList->Items().size(), 1u);
+    EXPECT_EQ(shower->m_pImageSet, nullptr);
+    EXPECT_EQ(shower->m_pFrameImage, nullptr);
+    EXPECT_NE(root.m_pImageSetMgr->Find("GAME_KEPT"), nullptr);
+    // Shut down with sets and sprites left: the hook must not outlive the sprite manager.
+    root.Shutdown();
 }
 
 TEST_F(FrameworkRoot, NoSoundFlagDropsTheSoundManagerAndRunsSilent)

@@ -15,12 +15,15 @@
 #include "app/GameApp.h"
 #include "app/StateMgr.h"
 #include "libs/DSndMgr/SoundSet.h"
+#include "platform/audio.h"
+#include "platform/ddraw.h"
 #include "platform/ini.h"
-#include "platform/msgbox.h"
 #include "platform/present.h"
 #include "platform/resources.h"
 #include "platform/window.h"
 #include "rez/GameArchive.h"
+#include "gui/StringTable.h"
+#include "screens/MessageBox.h"
 #include "support/program_harness.h"
 
 namespace {
@@ -117,6 +120,38 @@ protected:
     ProgramHarness harness;
     ScreenLog screens;
 };
+
+// Sums the magnitude of what the headless device mixes next.
+long long RenderedLoudness(CFramework& root, std::size_t frames)
+{
+    std::vector<std::int16_t> out(frames * 2);
+    EXPECT_TRUE(platform::RenderAudio(root.m_pSoundMgr->GetDevice(), out.data(), frames));
+    long long sum = 0;
+    for (std::int16_t v : out)
+        sum += v < 0 ? -v : v;
+    return sum;
+}
+
+TEST_F(GameApp, ArchiveSoundsAndMusicPlayThroughTheDevice)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_NE(Root().m_pSoundMgr, nullptr) << "the headless device stands in for a sound card";
+    CSoundSetMgr& sounds = *Root().m_pSoundSetMgr;
+    EXPECT_EQ(RenderedLoudness(Root(), 4410), 0) << "silence before anything plays";
+
+    CSoundItem* click = sounds.Find("GAME_BUTTONCLICK");
+    ASSERT_NE(click, nullptr) << "the global sounds come from the program's archive";
+    EXPECT_TRUE(click->Play(100, 0, 0, 0));
+    EXPECT_GT(RenderedLoudness(Root(), 4410), 0);
+
+    // Music is decoded from the archive's Ogg Vorbis tracks.
+    ASSERT_GT(sounds.LoadFolder(harness.Program().archive.FindFolder("MUSIC"), "MUSIC", "_"), 0);
+    CSoundItem* title = sounds.Find("MUSIC_TITLE");
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->Play(100, 0, 0, 1));
+    RenderedLoudness(Root(), 44100);  // past the click
+    EXPECT_GT(RenderedLoudness(Root(), 44100), 0) << "a second into the looping title music";
+}
 
 TEST_F(GameApp, StartsThroughLoadingIntoLogoWithTheGlobalAssets)
 {
@@ -309,24 +344,39 @@ TEST_F(GameApp, QuitConfirmationClosesOnlyOnYes)
 TEST_F(GameApp, BoxesShowTheirStrings)
 {
     ASSERT_TRUE(Start());
-    platform::TakeShownMessageBoxes();
-    Send(CMD_SHOWTEXTBOX, 41043);
-    Send(CMD_LOADFAILED);
-    Send(CMD_ADDPICTUREFAILED);
-    Send(CMD_LOADGAME, 1);  // there is no saved game
-    Send(CMD_OPTIONSCLOSED, CMD_CLEARHIGHSCORES);
-    Send(CMD_PICTURESCLOSED, 43084);
-    Send(CMD_PICTURESCLOSED, 1);  // other buttons ask nothing
-    CtrlKey('A');
-    const auto boxes = platform::TakeShownMessageBoxes();
-    const std::vector<std::string> texts = {
-        GameString(41043), GameString(3), GameString(43092), GameString(3), GameString(41060), GameString(43062),
+    struct Case {
+        int command;
+        LPARAM lParam;
+        int stringId;
+        int boxId;
+    } cases[] = {
+        {CMD_SHOWTEXTBOX, 41043, 41043, BOX_OK},
+        {CMD_LOADFAILED, 0, 3, BOX_OK},
+        {CMD_ADDPICTUREFAILED, 0, 43092, BOX_OK},
+        {CMD_LOADGAME, 1, 3, BOX_OK},  // there is no saved game
+        {CMD_OPTIONSCLOSED, CMD_CLEARHIGHSCORES, 41060, BOX_CLEARSCORES},
+        {CMD_PICTURESCLOSED, 43084, 43062, BOX_REMOVEPICTURES},
+        {CMD_EXIT, 0, 41041, BOX_QUITCONFIRM},
     };
-    ASSERT_EQ(boxes.size(), texts.size() + 1);
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        EXPECT_EQ(boxes[i].text, texts[i]);
-    EXPECT_EQ(boxes.back().text.rfind("Brakkel v1.0.kvo", 0), 0u) << boxes.back().text;
-    EXPECT_EQ(CurrentId(), GS_LOGO) << "a failed load keeps the screen";
+    for (const Case& c : cases) {
+        Send(c.command, c.lParam);
+        harness.RunFrames(1);
+        ASSERT_EQ(CurrentId(), GS_MESSAGEBOX) << c.command;
+        EXPECT_EQ(g_MessageBoxRequest.nBoxId, c.boxId) << c.command;
+        EXPECT_STRCASEEQ(g_MessageBoxRequest.szText, FindGameString(c.stringId)) << c.command;
+        harness.Press('N');  // the No of a question; an OK box takes any key it knows
+        harness.Press(VK_RETURN);
+        harness.RunFrames(3);
+        EXPECT_EQ(CurrentId(), GS_LOGO) << "the box closed and a failed load keeps the screen";
+        EXPECT_FALSE(harness.Ended());
+    }
+    Send(CMD_PICTURESCLOSED, 1);  // other buttons ask nothing
+    harness.RunFrames(1);
+    EXPECT_EQ(CurrentId(), GS_LOGO);
+
+    CtrlKey('A');
+    ASSERT_EQ(CurrentId(), GS_MESSAGEBOX);
+    EXPECT_EQ(std::string(g_MessageBoxRequest.szText).rfind("BRAKKEL V1.0.KVO", 0), 0u) << g_MessageBoxRequest.szText;
 }
 
 TEST_F(GameApp, AcceleratorsReachTheirCommands)
@@ -423,6 +473,27 @@ TEST_F(GameApp, VolumesAreClamped)
     EXPECT_EQ(IniInt(IniPath(), "Audio", "EffectsVolume"), 40);
     EXPECT_EQ(IniInt(IniPath(), "Audio", "MusicVolume"), 60);
     g_nEffectsVolume = 100;
+}
+
+TEST_F(GameApp, LostSurfacesComeBackWhileTheProgramRuns)
+{
+    ASSERT_TRUE(Start());
+    RecordScreens();
+    Send(CMD_CHANGESTATE, GS_TITLE);
+    CImageSet* ok = Root().m_pImageSetMgr->Find("GAME_BUTTONS_OK");
+    ASSERT_NE(ok, nullptr);
+    CSpriteFrame* frame = ok->GetImage(ok->m_nLowest);
+    ASSERT_NE(frame, nullptr);
+    for (int loss = 0; loss < 2; ++loss) {
+        LoseSurfacesForTest();
+        ASSERT_TRUE(Root().m_pDisplayPages->BackPage()->Surface()->IsLost());
+        harness.RunFrames(3);
+        EXPECT_FALSE(Root().m_pDisplayPages->BackPage()->Surface()->IsLost()) << loss;
+        if (frame->Surface()) {  // run-length frames have no surface to lose
+            EXPECT_FALSE(frame->Surface()->IsLost()) << loss;
+        }
+        EXPECT_EQ(screens.calls.back(), "TITLE redraw 0") << loss;
+    }
 }
 
 // A screen that logs when it is deleted, as a screen with a worker thread would.

@@ -140,6 +140,23 @@ TEST_F(ScreenBase, RenderPresentsAndRestoresTheBackPageFromTheBackground)
     root.m_bBusy = 0;
 }
 
+TEST_F(ScreenBase, DebugOverlayWritesTheStateLineAtTheBottom)
+{
+    ASSERT_TRUE(states.Change(GS_TITLE));
+    root.m_pDisplayPages->BackPage()->Surface()->Fill(0);
+    int fps = 58;
+    g_ScreenServices.fps = &fps;
+    states.CurrentScreen()->DrawDebugOverlay(" x");
+    int red = 0, elsewhere = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; x += 2) {
+            const bool isRed = BackPixel(x, y) >> 11 > 20;
+            (y >= 570 && y < 590 ? red : elsewhere) += isRed ? 1 : 0;
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_EQ(elsewhere, 0);
+}
+
 TEST_F(ScreenBase, AfterShutdownExitUnloadsNothingAndDoesNotCrash)
 {
     ASSERT_TRUE(states.Change(GS_TITLE));

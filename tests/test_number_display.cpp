@@ -132,15 +132,29 @@ TEST_F(NumberDisplayTest, HiddenAndUnsetDrawNothing)
     EXPECT_TRUE(effects.Items().empty());
 }
 
+TEST_F(NumberDisplayTest, UnloadedSetsAreNotDrawnFrom)
+{
+    ASSERT_TRUE(display.Init("GAME_NUMBERS", 100, 50, 4, 0));
+    ASSERT_TRUE(display.SetBackground(90, 50, "GAME_ERASE", 0));
+    ASSERT_TRUE(world.imageSets.RemoveSet("GAME_ERASE"));
+    display.SetValue(42, false);
+    EXPECT_EQ(Queued(), (std::vector<Glyph>{{4, 100}, {2, 110}, {10, 120}, {10, 130}}));  // pads again
+
+    effects.Clear();
+    ASSERT_TRUE(world.imageSets.RemoveSet("GAME_NUMBERS"));
+    EXPECT_FALSE(display.Draw());
+    EXPECT_TRUE(effects.Items().empty());
+}
+
 TEST_F(NumberDisplayTest, SetBackgroundRefusals)
 {
     ASSERT_TRUE(display.Init("GAME_NUMBERS", 0, 0, 2, 0));
     ASSERT_TRUE(display.SetBackground(5, 6, "GAME_ERASE", 0));
     EXPECT_FALSE(display.SetBackground(7, 8, "GAME_MISSING", 0));
-    EXPECT_NE(display.m_pBackground, nullptr);  // unchanged
+    EXPECT_NE(display.Background(), nullptr);  // unchanged
     EXPECT_EQ(display.m_nBackgroundX, 5);
     EXPECT_FALSE(display.SetBackground(7, 8, "GAME_ERASE", 3));
-    EXPECT_EQ(display.m_pBackground, nullptr);  // cleared
+    EXPECT_EQ(display.Background(), nullptr);  // cleared
 }
 
 TEST_F(NumberDisplayTest, SaveRecordRoundTrips)
@@ -161,7 +175,7 @@ TEST_F(NumberDisplayTest, SaveRecordRoundTrips)
     EXPECT_EQ(loaded.m_nDigits, 8);
     EXPECT_EQ(loaded.m_nSpacing, 2);
     EXPECT_EQ(loaded.m_nGlyphWidth, 10);
-    EXPECT_EQ(loaded.m_pImageSet, world.imageSets.Find("GAME_NUMBERS"));
+    EXPECT_EQ(loaded.ImageSet(), world.imageSets.Find("GAME_NUMBERS"));
     EXPECT_EQ(loaded.Load(record.data(), record.data() + 100), nullptr);
 }
 

@@ -9,8 +9,11 @@
 #include <functional>
 #include <iterator>
 
+#include "app/AppGlobals.h"
+#include "app/Commands.h"
 #include "app/GameApp.h"
 #include "app/SaveGames.h"
+#include "platform/msgbox.h"
 #include "support/program_harness.h"
 
 namespace {
@@ -93,6 +96,16 @@ TEST_F(SaveGames, BothModesRoundTripIntoThePlayScreen)
         EXPECT_TRUE(PlainStateIs(play.size));
     }
     EXPECT_EQ(App().CountSaveGames(), 2);
+}
+
+TEST_F(SaveGames, TheLoadCommandResumesWithoutABox)
+{
+    ASSERT_TRUE(App().SaveGame(0));
+    platform::TakeShownMessageBoxes();
+    SendMessage(g_hMainWnd, WM_COMMAND, CMD_LOADGAME, PLAYMODE_SCENIC);
+    EXPECT_EQ(CurrentId(), GS_PLAY);
+    EXPECT_TRUE(g_bResumeSavedGame);
+    EXPECT_TRUE(platform::TakeShownMessageBoxes().empty());
 }
 
 TEST_F(SaveGames, AQuorvikSaveLeavesTheScenicFileAlone)

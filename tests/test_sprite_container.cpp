@@ -16,6 +16,12 @@ namespace {
 
 int g_childCalls = 0;
 
+int SelfDeletingLogic(CSprite* sprite)
+{
+    sprite->Manager()->DeleteSprite(sprite);
+    return 1;
+}
+
 int CountingLogic(CSprite*)
 {
     ++g_childCalls;
@@ -28,6 +34,7 @@ protected:
     {
         g_childCalls = 0;
         world.logics.Register(CountingLogic, "Counting", 0);
+        world.logics.Register(SelfDeletingLogic, "SelfDeleting", 0);
         // Digits 0..9, 'S' (10) and ',' (11), each 10 wide except the 4-wide ','.
         CImageSet* set = world.MakeSet("GAME_DIGITS", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
         set->GetImage(11)->SetSize(4, 10);
@@ -78,6 +85,12 @@ TEST_F(ContainerTest, ChildrenAreOwnedNotListedAndRunOnRequest)
 
     ASSERT_TRUE(container->Init(0, 0, 0, *world.logics.Find("Counting")));
     EXPECT_TRUE(container->Children().empty());
+}
+
+TEST_F(ContainerTest, ContainerThatDeletesItselfInItsFirstCallIsNotHandedOut)
+{
+    EXPECT_EQ(CreateContainer(world.sprites, 2001, 0, 0, 0, "SelfDeleting", kSpriteRunAtCreation), nullptr);
+    EXPECT_EQ(world.sprites.ListedCount(), 0u);
 }
 
 class ContainerDrawTest : public ContainerTest {

@@ -268,6 +268,28 @@ TEST_F(SpriteMgrTest, RunAtCreationCallsOnceWithEventZero)
     EXPECT_EQ(g_calls, (std::vector<std::pair<std::int32_t, std::int32_t>>{{9, 0}}));
 }
 
+TEST_F(SpriteMgrTest, SpriteThatDeletesItselfInItsFirstCallIsNotHandedOut)
+{
+    g_onCall = [&](CSprite* sprite) { world.sprites.DeleteSprite(sprite); };
+    EXPECT_EQ(Make(9, 0, kSpriteRunAtCreation), nullptr);
+    EXPECT_EQ(world.sprites.ListedCount(), 0u);
+}
+
+TEST_F(SpriteMgrTest, RemoveAllFromAnEvent29CallEnds)
+{
+    CSprite* first = Make(1, 1, kSpriteEventBeforeDelete);
+    Make(2, 2, kSpriteUnlisted);
+    Make(3, 3, kSpriteEventBeforeDelete);
+    g_onCall = [&](CSprite* sprite) {
+        if (sprite->m_nId == 1 && sprite->m_pLogic->m_nEvent == kLogicEventDeleting)
+            world.sprites.RemoveAll();
+    };
+    world.sprites.DeleteSprite(first);
+    EXPECT_EQ(g_calls, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, kLogicEventDeleting}, {3, kLogicEventDeleting}}));
+    EXPECT_EQ(world.sprites.ListedCount(), 0u);
+    EXPECT_EQ(world.sprites.PurgeUnlisted(), 0);
+}
+
 TEST_F(SpriteMgrTest, LogicFlagsChooseTheGridClass)
 {
     world.logics.Register(Recording, "Grid1", 1);

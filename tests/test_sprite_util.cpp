@@ -23,6 +23,13 @@ int StateChanging(CSprite* sprite)
     return 7;
 }
 
+int SelfDeleting(CSprite* sprite)
+{
+    ++g_calls;
+    sprite->Manager()->DeleteSprite(sprite);
+    return 1;
+}
+
 class SpriteUtilTest : public ::testing::Test {
 protected:
     SpriteUtilTest()
@@ -30,6 +37,7 @@ protected:
         g_calls = 0;
         world.logics.Register(DoNothing, "Idle", 0);
         world.logics.Register(StateChanging, "StateChanging", 0);
+        world.logics.Register(SelfDeleting, "SelfDeleting", 0);
     }
 
     CSprite* Make(std::int32_t id, std::int32_t state)
@@ -107,6 +115,17 @@ TEST_F(SpriteUtilTest, LogicRunsKeepTheState)
     RunSpriteLogicWithState(nullptr, 1);
     EXPECT_EQ(RunSpriteLogic(nullptr), 0);
     EXPECT_EQ(g_calls, 3);
+}
+
+TEST_F(SpriteUtilTest, LogicRunThatDeletesItsSpriteRestoresTheStateFirst)
+{
+    CSprite* sprite = world.sprites.CreateSprite(1, 0, 0, 0, "SelfDeleting", 0);
+    RunSpriteLogicWithState(sprite, 21111);
+    EXPECT_EQ(world.sprites.ListedCount(), 0u);
+    sprite = world.sprites.CreateSprite(2, 0, 0, 0, "SelfDeleting", 0);
+    EXPECT_EQ(RunSpriteLogic(sprite), 1);
+    EXPECT_EQ(world.sprites.ListedCount(), 0u);
+    EXPECT_EQ(g_calls, 2);
 }
 
 TEST_F(SpriteUtilTest, PointInSpriteFrameIncludesTheEdgesAndMargins)

@@ -61,7 +61,7 @@ public:
     CDirSurf* Back() const { return pages.BackPage()->Surface(); }
 
     // CGuiHost
-    bool IsValid() const override { return valid && pages.IsValid(); }
+    bool IsReadyToDraw() const override { return valid && pages.IsValid(); }
     DirectDrawMgr* GetDirectDrawMgr() const override { return const_cast<DirectDrawMgr*>(&display); }
     CDisplayPages* GetDisplayPages() const override { return const_cast<CDisplayPages*>(&pages); }
     CEffectsList* GetEffectsList() const override { return const_cast<CEffectsList*>(&effects); }
@@ -78,7 +78,7 @@ public:
 
     bool valid = true;
     DirectDrawMgr display;
-    CDisplayPages pages{this};
+    CDisplayPages pages{nullptr, this};
     SpriteWorld sprites;
     CEffectsList effects;
     CSoundSetMgr sounds;

@@ -64,9 +64,11 @@ struct SpriteWorld {
         services.animations = &animations;
         services.sounds = &sounds;
         sprites.SetServices(services);
+        imageSets.SetRemovalHook([this](const CImageSet& set) { sprites.ForgetImageSet(set); });
     }
     ~SpriteWorld()
     {
+        imageSets.SetRemovalHook(nullptr);
         sprites.RemoveAll();
         platform::UseRealClock();
     }
