@@ -2,9 +2,9 @@
 
 #include "libs/DDrawMgr/DDError.h"
 #include "libs/DDrawMgr/ddrawmgr.h"
+#include "platform/imaging.h"
 #include "platform/resources.h"
 
-#include <cstdio>
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -12,27 +12,12 @@
 namespace {
 
 constexpr size_t kRgbBytes = 768;
+constexpr size_t kMaxPaletteFile = size_t(1) << 26;  // no palette file is this large
 
 void EntriesFromRgb(const BYTE* rgb, PALETTEENTRY* entries)
 {
     for (int i = 0; i < 256; ++i)
         entries[i] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 0};
-}
-
-bool ReadFile(const char* fileName, std::vector<BYTE>& out)
-{
-    std::FILE* f = std::fopen(fileName, "rb");
-    if (!f)
-        return false;
-    BYTE buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        out.insert(out.end(), buffer, buffer + n);
-        if (out.size() > (1u << 26))  // no palette file is this large
-            break;
-    }
-    std::fclose(f);
-    return true;
 }
 
 }  // namespace
@@ -82,7 +67,7 @@ int CDirPal::CreateFromFile(IDirectDraw2* device, const char* fileName, DWORD fl
         return res ? CreateFromRgb(device, res.data, res.size, flags) : 0;
     }
     std::vector<BYTE> file;
-    if (!ReadFile(fileName, file))
+    if (!platform::ReadPictureFile(fileName, file, kMaxPaletteFile))
         return 0;
     if (pcx)
         return CreateFromPcx(device, file.data(), file.size(), flags);

@@ -2,10 +2,10 @@
 
 #include "libs/DDrawMgr/DDError.h"
 #include "libs/DDrawMgr/Dirpal.h"
+#include "libs/DDrawMgr/ImageSurface.h"
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 namespace {
@@ -22,23 +22,6 @@ DDSURFACEDESC BlankDesc(int width, int height, DWORD caps)
     desc.dwHeight = static_cast<DWORD>(height);
     desc.ddsCaps.dwCaps = caps;
     return desc;
-}
-
-// The extension after the last dot, or null.
-const char* Extension(const char* fileName)
-{
-    const char* dot = std::strrchr(fileName, '.');
-    return dot;
-}
-
-bool IsKnownImageExtension(const char* ext, const CSurfaceImageLoader* loader)
-{
-    static const char* const kKnown[] = {".BMP", ".PCX", ".PID", ".PNG", ".JPG", ".JP2", ".TGA"};
-    for (const char* known : kKnown)
-        if (strcasecmp(ext, known) == 0)
-            return true;
-    const char* custom = loader ? loader->CustomExtension() : "";
-    return custom && *custom && strcasecmp(ext, custom) == 0;
 }
 
 }  // namespace
@@ -433,9 +416,8 @@ int CDirSurf::FlipRows()
 
 int CDirSurf::ReloadFromMemory(const BYTE* data, int imageType, DWORD size, DWORD colorKey)
 {
-    const bool known = imageType == 1 || imageType == 2 || (imageType >= 4 && imageType <= 9);
     CSurfaceImageLoader* loader = DirectDrawMgr::ImageLoader();
-    if (!data || size == 0 || !known || !loader)
+    if (!data || size == 0 || !HasImageReader(imageType) || !loader)
         return 0;
     return loader->ReloadFromMemory(*this, data, imageType, size, colorKey) ? 1 : 0;
 }
@@ -445,9 +427,8 @@ int CDirSurf::ReloadFromFile(const char* fileName, DWORD colorKey)
     CSurfaceImageLoader* loader = DirectDrawMgr::ImageLoader();
     if (!fileName || !loader)
         return 0;
-    // A name the readers do not know loads nothing, and says so.
-    const char* ext = Extension(fileName);
-    if (!ext || !IsKnownImageExtension(ext, loader))
+    // A name the readers do not know loads nothing.
+    if (ImageTypeFromFileName(fileName) == 0)
         return 0;
     return loader->ReloadFromFile(*this, fileName, colorKey) ? 1 : 0;
 }

@@ -162,7 +162,6 @@ public:
     {
         return ReloadSurfaceFromFile(surface, fileName, colorKey) != 0;
     }
-    const char* CustomExtension() const override { return g_szCustomExtension; }
 };
 
 }  // namespace
@@ -188,6 +187,11 @@ void UnregisterCustomImageType()
 CImageDecoder* GetCustomImageDecoder()
 {
     return g_pCustomDecoder;
+}
+
+bool HasImageReader(int imageType)
+{
+    return imageType >= IMAGE_BMP && imageType <= IMAGE_CUSTOM && imageType != IMAGE_RID;
 }
 
 int ImageTypeFromRezType(RezType type)

@@ -29,6 +29,8 @@ bool RegisterCustomImageType(CImageDecoder* decoder);
 // Forgets the registered decoder (before the application deletes it).
 void UnregisterCustomImageType();
 CImageDecoder* GetCustomImageDecoder();
+// Whether a reader exists for the type code (every code but RID).
+bool HasImageReader(int imageType);
 // The type code of an archive entry's tag, or 0 when the entry is not an image.
 int ImageTypeFromRezType(RezType type);
 // The type code of a file name by its extension, ignoring case, or 0.

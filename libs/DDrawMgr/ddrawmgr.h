@@ -55,8 +55,6 @@ public:
     // Decode into an existing surface, which must have the image's size.
     virtual bool ReloadFromMemory(CDirSurf& surface, const BYTE* data, int imageType, DWORD size, DWORD colorKey) = 0;
     virtual bool ReloadFromFile(CDirSurf& surface, const char* fileName, DWORD colorKey) = 0;
-    // The registered custom type's extension with its dot (".GRM"), or "" when none is registered.
-    virtual const char* CustomExtension() const = 0;
 };
 
 class DirectDrawMgr {

@@ -61,7 +61,6 @@ public:
         return true;
     }
     bool ReloadFromFile(CDirSurf&, const char*, DWORD) override { return false; }
-    const char* CustomExtension() const override { return ".GRM"; }
 
     std::vector<Request> requests;
     std::vector<Request> reloads;
