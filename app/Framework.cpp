@@ -41,12 +41,12 @@ int CFramework::Init(HWND window, int width, int height, int depth, std::uint32_
     // Full screen needs no window styles here: the presenter covers the desktop when the
     // display takes the exclusive level.
 
-    m_pDisplayPages = std::make_unique<CDisplayPages>(this);
+    m_pDisplayPages = std::make_unique<CDisplayPages>(this, this);
     m_pSpriteMgr = std::make_unique<CSpriteMgr>(this);
     m_pEffectsList = std::make_unique<CEffectsList>(this);
     m_pImageSetMgr = std::make_unique<CImageSetMgr>(this);
     m_pLogicRegistry = std::make_unique<CLogicRegistry>(this);
-    m_pPaletteMgr = std::make_unique<CPaletteMgr>(this);
+    m_pPaletteMgr = std::make_unique<CPaletteMgr>(this, this);
     m_pTileMap = std::make_unique<CTileMap>(this);
     m_pSoundSetMgr = std::make_unique<CSoundSetMgr>(this);
     m_pAniMgr = std::make_unique<CAniMgr>(this);

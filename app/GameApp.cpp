@@ -344,11 +344,11 @@ int CGameApp::RestoreSurfaces()
 {
     if (m_bRestoring)
         return 0;
-    // Open again on every way out, so that a later loss gets its own attempt.
+    // Cleared on every way out, so that a later loss gets its own attempt.
     struct Guard {
-        bool& closed;
-        explicit Guard(bool& flag) : closed(flag) { closed = true; }
-        ~Guard() { closed = false; }
+        bool& restoring;
+        explicit Guard(bool& flag) : restoring(flag) { restoring = true; }
+        ~Guard() { restoring = false; }
     } guard(m_bRestoring);
     if (!m_Root.m_pImageSetMgr || !m_States.Current() || !m_Root.m_pDisplayPages)
         return 0;

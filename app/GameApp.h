@@ -18,8 +18,6 @@ class CGrmScript;
 class CLogFile;
 class CRezArchive;
 
-extern bool g_bCheatMode;  // the game's cheat mode
-
 class CGameApp : public CAppBase {
 public:
     static constexpr int kTargetFps = 60;

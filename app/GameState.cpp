@@ -167,12 +167,13 @@ int CGameState::LoadImages()
 {
     if (!m_pFolder)
         return 0;
-    if (!SubFolder("IMAGES")) {
+    CRezFolder* images = SubFolder("IMAGES");
+    if (!images) {
         Trace("Images sub-folder not found for %s state. 0 image sets added\n", GetName());
         return 0;
     }
     CFramework* root = g_ScreenServices.framework;
-    return root && root->m_pImageSetMgr ? root->m_pImageSetMgr->LoadFolder(SubFolder("IMAGES"), GetName(), "_") : 0;
+    return root && root->m_pImageSetMgr ? root->m_pImageSetMgr->LoadFolder(images, GetName(), "_") : 0;
 }
 
 int CGameState::LoadSounds()

@@ -87,6 +87,9 @@ struct CScreenServices {
 };
 extern CScreenServices g_ScreenServices;
 
+// The game's cheat mode: the debug overlay (with Shift held) and the frame freeze.
+extern bool g_bCheatMode;
+
 class CGameState : public CStateBase {
 public:
     static constexpr std::size_t kMaxBackgroundName = 127;

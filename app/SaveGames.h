@@ -8,15 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "game/LevelParams.h"  // the play modes
+
 constexpr std::size_t kSaveFileSize = 900000;
 constexpr std::size_t kSaveFormatOffset = 899905;
 constexpr std::size_t kSaveModeOffset = 899910;
 constexpr std::uint8_t kSaveFormat = 7;
 // Two letters per byte and the check pair, then the terminator, all before the format byte.
 constexpr std::size_t kMaxPlainState = (kSaveFormatOffset - 3) / 2;  // 449,951
-
-constexpr int PLAYMODE_SCENIC = 1;
-constexpr int PLAYMODE_QUORVIK = 2;
 
 constexpr const char* kScenicSaveName = "Brakkel.svs";
 constexpr const char* kQuorvikSaveName = "Brakkel.sve";

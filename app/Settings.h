@@ -31,7 +31,7 @@ struct CSettingsShutdownState {
     bool bWindowed = false;      // the root's windowed flag
     bool bSoundEnabled = true;   // g_bSoundEnabled
     int nEffectsVolume = 100;    // g_nEffectsVolume
-    int nMusicTrack = 1;         // g_nMusicTrack
+    int nMusicTrack = 1;         // the music's current track
 };
 
 struct CGameSettings {

@@ -69,7 +69,6 @@ private:
 // when one is set, takes its place (tests fill the screens with their own objects).
 class CGameStateMgr : public CStateMgr {
 public:
-    bool Change(int id, int p1 = 0, int p2 = 0, int flags = 0) override { return CStateMgr::Change(id, p1, p2, flags); }
     CStateBase* CreateState(int id) override;
     // Screens of the current one's class, or null.
     CGameState* CurrentScreen() const { return dynamic_cast<CGameState*>(Current()); }

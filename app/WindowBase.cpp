@@ -1,5 +1,7 @@
 #include "app/WindowBase.h"
 
+#include <cstdint>
+
 #include "app/AppBase.h"
 #include "app/AppMainBase.h"
 
@@ -123,8 +125,9 @@ LRESULT CWindowBase::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         return DefWindowProc(hwnd, message, wParam, lParam);
     if (w->OnMessage(message, wParam, lParam))
         return 0;
-    const int x = LOWORD(static_cast<std::uintptr_t>(lParam));
-    const int y = HIWORD(static_cast<std::uintptr_t>(lParam));
+    // Signed: a captured mouse left of or above the picture has negative coordinates.
+    const int x = static_cast<std::int16_t>(LOWORD(static_cast<std::uintptr_t>(lParam)));
+    const int y = static_cast<std::int16_t>(HIWORD(static_cast<std::uintptr_t>(lParam)));
     bool handled = false;
     switch (message) {
     case WM_CREATE: handled = w->OnCreate(lParam); break;

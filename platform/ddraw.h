@@ -7,7 +7,6 @@
 // Surfaces are not COM objects, but keep the DirectDraw calling shape: HRESULT results,
 // AddRef/Release lifetimes, descriptions filled by the callee. There is one interface
 // version per object; the original's QueryInterface steps have nothing to do here.
-#include "platform/guid.h"  // S_OK and E_FAIL
 #include "platform/win32types.h"
 
 #include <cstdint>
@@ -16,9 +15,6 @@
 constexpr HRESULT MakeDdHresult(int code) { return static_cast<HRESULT>(0x88760000u | static_cast<unsigned>(code)); }
 
 constexpr HRESULT DD_OK = 0;
-constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
-constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
-constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 
 constexpr HRESULT DDERR_UNSUPPORTED = E_NOTIMPL;
 constexpr HRESULT DDERR_GENERIC = E_FAIL;
@@ -71,9 +67,6 @@ constexpr HRESULT DDERR_NOTFLIPPABLE = MakeDdHresult(582);
 constexpr HRESULT DDERR_NOTLOCKED = MakeDdHresult(584);
 constexpr HRESULT DDERR_WRONGMODE = MakeDdHresult(587);
 constexpr HRESULT DDERR_IMPLICITLYCREATED = MakeDdHresult(588);
-
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 
 // Surface capabilities.
 constexpr DWORD DDSCAPS_BACKBUFFER = 0x4;

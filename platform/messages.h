@@ -2,8 +2,8 @@
 // The window message queue: Win32's message ids, virtual-key codes and queue calls, as far as
 // the program uses them. Posted messages wait in one FIFO; SendMessage calls the window
 // procedure at once (and may nest). Window-system events are converted into this queue when it
-// is polled, so input arrives in order with posted messages. Window thread only, except
-// PostMessage, which any thread may call.
+// is polled (only the main window's: a dialog's window runs its own loop), so input arrives in
+// order with posted messages. Window thread only, except PostMessage, which any thread may call.
 #include <cstdint>
 
 #include "platform/win32types.h"

@@ -566,9 +566,10 @@ struct DialogWindow {
         if (window)
             SDL_DestroyWindow(window);
         if (videoStarted) {
-            // Nothing of the dialog (a key still coming up, a stale close) may reach the game.
+            // The window service takes only its own window's events; but closing the program's
+            // last window also queues a quit request, and that one was the dialog's.
             SDL_PumpEvents();
-            SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+            SDL_FlushEvent(SDL_QUIT);
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
     }

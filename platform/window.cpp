@@ -11,6 +11,7 @@
 
 #include "platform/letterbox.h"
 #include "platform/messages_internal.h"
+#include "platform/present.h"
 #include "platform/present_internal.h"
 #include "platform/sdl_window_internal.h"
 #include "platform/trace.h"
@@ -177,10 +178,26 @@ void PostMouse(SDL_Window* window, UINT message, int ax, int ay)
                                  Clamp(cy, 0, platform::kClientHeight - 1));
 }
 
+// Other windows of the program (a dialog's) run their own loops: their events are not the game's.
+bool ForOtherWindow(const SDL_Event& e, SDL_Window* window)
+{
+    Uint32 id = 0;
+    switch (e.type) {
+    case SDL_WINDOWEVENT: id = e.window.windowID; break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: id = e.key.windowID; break;
+    case SDL_MOUSEMOTION: id = e.motion.windowID; break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: id = e.button.windowID; break;
+    default: return false;
+    }
+    return id != SDL_GetWindowID(window);
+}
+
 void Convert(const SDL_Event& e)
 {
     SDL_Window* window = platform::MainSdlWindow();
-    if (!g_mainWindow || !window)
+    if (!g_mainWindow || !window || ForOtherWindow(e, window))
         return;
     switch (e.type) {
     case SDL_QUIT:
@@ -198,7 +215,11 @@ void Convert(const SDL_Event& e)
             SetActive(false, false);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
+            platform::RepresentLastFrame();
             InvalidateRect(g_mainWindow, nullptr, FALSE);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            platform::RepresentLastFrame();  // letterboxed anew into the new size
             break;
         case SDL_WINDOWEVENT_MAXIMIZED:
             // The picture has a fixed size: a maximize request becomes the system command.
@@ -423,6 +444,38 @@ void InjectCloseRequest()
 }
 
 void InjectFocus(bool focused) { SetActive(focused, false); }
+
+void ResizeMainWindowForTest(int width, int height)
+{
+    if (SDL_Window* window = MainSdlWindow())
+        SDL_SetWindowSize(window, width, height);
+}
+
+void QueueOtherWindowEventsForTest()
+{
+    SDL_Window* window = MainSdlWindow();
+    if (!window)
+        return;
+    const Uint32 other = SDL_GetWindowID(window) + 1;
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = other;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = SDL_SCANCODE_A;
+    e.key.keysym.sym = SDLK_a;
+    SDL_PushEvent(&e);
+    e = {};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = other;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    SDL_PushEvent(&e);
+    e = {};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = other;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&e);
+}
 
 void ResetInputState()
 {

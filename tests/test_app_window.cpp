@@ -178,6 +178,13 @@ TEST_F(MessageLoop, MouseMessagesReachTheApplicationWithoutDoubleClicks)
     EXPECT_EQ(RunToFrame(), (Events{"ldown 10,20 L", "lup 10,20", "ldown 10,20 L", "lup 10,20", "update"}));
 }
 
+TEST_F(MessageLoop, MouseLeftOfAndAboveThePictureHasNegativeCoordinates)
+{
+    platform::InjectMouseButton(VK_LBUTTON, true, 10, 20);
+    platform::InjectMouseButton(VK_LBUTTON, false, -5, -12);
+    EXPECT_EQ(RunToFrame(), (Events{"ldown 10,20 L", "lup -5,-12", "update"}));
+}
+
 TEST_F(MessageLoop, MaximizeInAWindowAsksForFullScreen)
 {
     PostMessage(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "libs/DDrawMgr/DDError.h"
-#include "platform/guid.h"  // shares S_OK and E_FAIL with the display
+#include "platform/win32types.h"
 
 #include <string>
 #include <vector>

@@ -50,7 +50,7 @@ protected:
     }
     Host host;
     DirectDrawMgr mgr;
-    CDisplayPages pages{&host};
+    CDisplayPages pages{nullptr, &host};
 };
 
 TEST_F(Pages, WindowedPagesPresentTheBackPage)
@@ -116,8 +116,8 @@ TEST_F(Pages, FailuresRecordTheFirstCode)
     Host other;
     other.manager = &mgr;
     other.flags = kDisplayWindowed;
-    CDisplayBuffer back(&other, CDisplayBufferBase::kBackPage, 0, nullptr);
-    CDisplayBuffer third(&other, CDisplayBufferBase::kThirdPage, 0, nullptr);
+    CDisplayBuffer back(nullptr, &other, CDisplayBufferBase::kBackPage, 0, nullptr);
+    CDisplayBuffer third(nullptr, &other, CDisplayBufferBase::kThirdPage, 0, nullptr);
     EXPECT_EQ(back.Create(0, 10, 16, 0), 0);
     EXPECT_EQ(other.error, 4001);
     other.error = 0;

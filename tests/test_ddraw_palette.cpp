@@ -92,18 +92,18 @@ TEST_F(Palettes, FilesByExtensionAndResourcesOtherwise)
 
 TEST_F(Palettes, ManagerKeepsNamedPalettesAndApplyIsANoOpAt16Bits)
 {
-    CDisplayPages pages(&host);
+    CDisplayPages pages(nullptr, &host);
     ASSERT_EQ(pages.Create(800, 600, 0, 0), 1);
     host.pages = &pages;
-    CPaletteMgr palettes(&host);
+    CPaletteMgr palettes(nullptr, &host);
     const auto rgb = Ramp(768);
     CPaletteResource* a = palettes.CreateFromRgb(rgb.data(), rgb.size(), "TITLE", 1);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->Id(), 0);
-    EXPECT_EQ(a->Flags() & 1, 1);
+    EXPECT_EQ(a->m_nId, 0);
+    EXPECT_EQ(a->m_nFlags & 1, 1);
     CPaletteResource* b = palettes.CreateFromRez(rgb.data(), rgb.size(), "ENTRY", nullptr, 0);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->Id(), 1);
+    EXPECT_EQ(b->m_nId, 1);
     EXPECT_EQ(palettes.Find("ENTRY"), b);
     EXPECT_EQ(palettes.Find("title"), nullptr);  // names keep their case
     EXPECT_EQ(palettes.CreateFromPcxEntry(rgb.data(), rgb.size(), false, "PIC", nullptr, 0), nullptr);

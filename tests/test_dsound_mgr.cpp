@@ -5,6 +5,7 @@
 #include "platform/audio.h"
 #include "support/sound_fixture.h"
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -55,7 +56,8 @@ TEST(SoundTables, PercentsToVolumeAndPanAndBack)
                                         {-300, -10000}, {300, 10000}};
     for (auto [percent, pan] : pans)
         EXPECT_EQ(PercentToPan(percent), pan) << percent;
-    const std::pair<int, int> back[] = {{-1000, 50}, {-10000, 0}, {0, 100}, {1000, -50}, {-2000, 25}};
+    const std::pair<int, int> back[] = {{-1000, 50}, {-10000, 0}, {0, 100}, {1000, -50}, {-2000, 25},
+                                       {std::numeric_limits<int>::min(), 0}};
     for (auto [volume, percent] : back)
         EXPECT_EQ(VolumeToPercent(volume), percent) << volume;
 }

@@ -6,6 +6,8 @@
 #include "platform/present.h"
 #include "platform/window.h"
 
+#include <vector>
+
 namespace {
 
 class FrameworkRoot : public ::testing::Test {
@@ -47,6 +49,28 @@ TEST_F(FrameworkRoot, InvalidUntilInitAndAfterShutdown)
     EXPECT_EQ(root.m_pSoundSetMgr, nullptr);
 }
 
+TEST_F(FrameworkRoot, DisplayObjectsAnswerTheirTypeIds)
+{
+    ASSERT_EQ(root.Init(window, 800, 600, 16, FWF_WINDOWED), 1);
+    const CDisplayPages& pages = *root.m_pDisplayPages;
+    const CDisplayBufferBase bare(&root, &root, CDisplayBufferBase::kBackPage, 0);
+    const CPaletteResource* palette = root.m_pPaletteMgr->CreateFromRgb(std::vector<BYTE>(768).data(), 768, "P", 0);
+    ASSERT_NE(palette, nullptr);
+    struct Row {
+        const CFrameworkObject* object;
+        int type;
+        int id;
+    };
+    // The numbers walks over mixed lists rely on.
+    for (const Row& row : {Row{&bare, 1, 1}, Row{pages.Primary(), 2, 0}, Row{pages.BackPage(), 3, 1},
+                           Row{pages.ThirdPage(), 3, 2}, Row{&pages, 15, 0}, Row{root.m_pPaletteMgr.get(), 20, 0},
+                           Row{palette, 21, 0}}) {
+        EXPECT_EQ(row.object->GetType(), row.type);
+        EXPECT_EQ(row.object->m_nId, row.id) << "type " << row.type;
+        EXPECT_EQ(row.object->m_pFramework, &root) << "type " << row.type;
+    }
+}
+
 TEST_F(FrameworkRoot, ManagersKnowTheirRootAndEachOther)
 {
     ASSERT_EQ(root.Init(window, 800, 600, 16, FWF_WINDOWED | FWF_ANIEVENTSONCE | FWF_TILEMAPFLAG), 1);
@@ -54,7 +78,8 @@ TEST_F(FrameworkRoot, ManagersKnowTheirRootAndEachOther)
          std::initializer_list<const CFrameworkObject*>{root.m_pSpriteMgr.get(), root.m_pEffectsList.get(),
                                                         root.m_pImageSetMgr.get(), root.m_pLogicRegistry.get(),
                                                         root.m_pSoundSetMgr.get(), root.m_pAniMgr.get(),
-                                                        root.m_pTileMap.get()})
+                                                        root.m_pTileMap.get(), root.m_pDisplayPages.get(),
+                                                        root.m_pPaletteMgr.get()})
         EXPECT_EQ(manager->m_pFramework, &root);
     const CSpriteMgr::Services& services = root.m_pSpriteMgr->GetServices();
     EXPECT_EQ(services.logics, root.m_pLogicRegistry.get());

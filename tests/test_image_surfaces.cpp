@@ -7,6 +7,7 @@
 #include "libs/DDrawMgr/ImageReaders.h"
 #include "libs/DDrawMgr/ImageSurface.h"
 #include "libs/DDrawMgr/RleFrame.h"
+#include "libs/DDrawMgr/SpriteFrame.h"
 #include "libs/DDrawMgr/ddrawmgr.h"
 #include "platform/bytes.h"
 #include "rez/Decoders.h"
@@ -309,4 +310,33 @@ TEST_F(Surfaces, EveryImageTypeLoadsFromArchiveEntries)
             EXPECT_EQ(At(s, x, y), Pack565(fixtures::PixelFromTop(picture, 0, 0))) << RezTypeName(type);
         }
     }
+}
+
+TEST_F(Surfaces, FramesFromFilesFollowTheArchiveRulesForJpeg)
+{
+    const platform::RasterImage picture = fixtures::MakeTestPicture(8, 2);
+    Bytes png, jpeg;
+    ASSERT_TRUE(picture.EncodePng(png));
+    ASSERT_TRUE(picture.EncodeJpeg(jpeg, 90));
+    const DWORD savedKey = g_nTransparentColor;
+    g_nTransparentColor = kMagentaKey;
+    const struct {
+        const char* name;
+        const Bytes& bytes;
+        bool keyed;
+    } cases[] = {{"frame.png", png, true}, {"frame.jpg", jpeg, false}};
+    for (const auto& c : cases) {
+        const std::string path = ::testing::TempDir() + c.name;
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+        std::fclose(f);
+        CSpriteFrame frame;
+        ASSERT_EQ(frame.CreateFromFile(mgr, path.c_str(), true), 1) << c.name;
+        EXPECT_EQ(frame.Surface()->HasColorKey() != 0, c.keyed) << c.name;
+        EXPECT_EQ((frame.Surface()->Desc().ddsCaps.dwCaps & DDSCAPS_SYSTEMMEMORY) != 0, !c.keyed) << c.name;
+        EXPECT_TRUE(frame.IsTransparent());
+        std::remove(path.c_str());
+    }
+    g_nTransparentColor = savedKey;
 }

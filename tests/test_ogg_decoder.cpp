@@ -81,6 +81,26 @@ TEST(OggDecoder, OrigSizeCutsOrPadsTheAudio)
     EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), whole.begin()));
 }
 
+TEST(OggDecoder, WritesOnlyTheOrigSizeLineToStandardOutput)
+{
+    const struct {
+        std::vector<std::string> comments;
+        const char* line;
+    } cases[] = {
+        {{"ORIGSIZE=2000", "TITLE=test"}, "ORIGSIZE=2000\n"},
+        {{"TITLE=test"}, "ORIGSIZE comment query failed!\n"},
+        {{"ORIGSIZE=0"}, "ORIGSIZE=0\n"},
+    };
+    for (const auto& c : cases) {
+        const Bytes ogg = fixtures::MakeOgg(1, 8000, 1000, c.comments);
+        WAVEFORMATEX format;
+        Bytes pcm;
+        testing::internal::CaptureStdout();
+        DecodeOggVorbis(ogg.data(), ogg.size(), format, pcm);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+    }
+}
+
 TEST(OggDecoder, RefusesMissingOrUnusableOrigSize)
 {
     const std::vector<std::vector<std::string>> cases = {

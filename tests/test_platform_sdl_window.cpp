@@ -3,6 +3,9 @@
 
 #include <stdlib.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/ddraw.h"
 #include "platform/letterbox.h"
 #include "platform/present.h"
@@ -73,6 +76,57 @@ TEST_F(SdlWindow, ScriptedInputStillWorks)
     platform::InjectCloseRequest();
     MSG msg;
     ASSERT_TRUE(PeekMessage(&msg, hwnd, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+}
+
+std::vector<UINT> TakeQueuedMessages()
+{
+    std::vector<UINT> taken;
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        taken.push_back(msg.message);
+    return taken;
+}
+
+TEST_F(SdlWindow, EventsOfOtherWindowsDoNotReachTheGame)
+{
+    TakeQueuedMessages();  // what showing the window queued
+    platform::QueueOtherWindowEventsForTest();
+    EXPECT_EQ(TakeQueuedMessages(), std::vector<UINT>{});
+    EXPECT_EQ(GetAsyncKeyState('A'), 0);
+    EXPECT_TRUE(IsWindow(hwnd));
+}
+
+TEST_F(SdlWindow, ResizedWindowShowsTheLastFrameFittedAnew)
+{
+    IDirectDraw2* dd = nullptr;
+    ASSERT_EQ(DirectDrawCreate(0, &dd, nullptr), DD_OK);
+    ASSERT_EQ(dd->SetCooperativeLevel(hwnd, DDSCL_NORMAL), DD_OK);
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS;
+    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    IDirectDrawSurface3* primary = nullptr;
+    ASSERT_EQ(dd->CreateSurface(&desc, &primary, nullptr), DD_OK);
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = 0xFFFF;
+    ASSERT_EQ(primary->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+    const int presents = platform::PresentCount();
+
+    platform::ResizeMainWindowForTest(1000, 600);
+    TakeQueuedMessages();
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(platform::ReadWindowPixelsForTest(pixels, width, height));
+    ASSERT_EQ(width, 1000);
+    ASSERT_EQ(height, 600);
+    const std::uint32_t centre = pixels[300 * 1000 + 500];  // white, give or take the scaler's rounding
+    EXPECT_TRUE((centre >> 16) >= 0xF0 && ((centre >> 8) & 0xFF) >= 0xF0 && (centre & 0xFF) >= 0xF0)
+        << std::hex << centre << ": the picture, drawn again without a present";
+    EXPECT_EQ(pixels[300 * 1000 + 50], 0u) << "the bar beside it";
+    EXPECT_EQ(platform::PresentCount(), presents);
+    primary->Release();
+    dd->Release();
 }
 
 TEST_F(SdlWindow, DisplayMayOutliveTheWindow)

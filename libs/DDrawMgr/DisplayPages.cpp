@@ -55,9 +55,9 @@ int CPrimaryBuffer::Create(int width, int height, int depth)
         return 0;
     }
     const bool windowed = Windowed();
-    const DWORD flags = m_pOwner->GetDisplayFlags();
+    const DWORD flags = m_pHost->GetDisplayFlags();
     const std::uintptr_t driver = (flags & kDisplayEmulationOnly) ? DDCREATE_EMULATIONONLY : 0;
-    if (!manager->Init(m_pOwner->GetDisplayWindow(), driver, windowed ? 0 : width, windowed ? 0 : height,
+    if (!manager->Init(m_pHost->GetDisplayWindow(), driver, windowed ? 0 : width, windowed ? 0 : height,
                        windowed ? 0 : depth, CooperativeFlags(width, windowed))) {
         const int first = manager->FirstError();
         Record(first >= 1001 && first <= 1005 ? kPrimaryErrorManagerBase + first : kPrimaryErrorInit);
@@ -85,7 +85,7 @@ int CPrimaryBuffer::Resize(int width, int height, int depth)
     m_pSurface = nullptr;
     if (FAILED(manager->SetDisplayMode(width, height, depth, 0, 0)))
         return 0;
-    m_pSurface = manager->CreateFlippingPrimary((m_pOwner->GetDisplayFlags() & kDisplayTwoBackBuffers) ? 2 : 1);
+    m_pSurface = manager->CreateFlippingPrimary((m_pHost->GetDisplayFlags() & kDisplayTwoBackBuffers) ? 2 : 1);
     if (!m_pSurface)
         return 0;
     return CDisplayBufferBase::SetSize(width, height, depth);
@@ -255,17 +255,17 @@ void CWindowModeSwitch::Detach() { *this = CWindowModeSwitch(); }
 int CDisplayPages::Create(int width, int height, int depth, DWORD flags)
 {
     Release();
-    m_pPrimary = new CPrimaryBuffer(m_pOwner, CDisplayBufferBase::kPrimary, 0);
-    m_pBack = new CDisplayBuffer(m_pOwner, CDisplayBufferBase::kBackPage, 0, m_pPrimary);
-    m_pThird = new CDisplayBuffer(m_pOwner, CDisplayBufferBase::kThirdPage, 0, m_pPrimary);
+    m_pPrimary = new CPrimaryBuffer(m_pFramework, m_pHost, CDisplayBufferBase::kPrimary, 0);
+    m_pBack = new CDisplayBuffer(m_pFramework, m_pHost, CDisplayBufferBase::kBackPage, 0, m_pPrimary);
+    m_pThird = new CDisplayBuffer(m_pFramework, m_pHost, CDisplayBufferBase::kThirdPage, 0, m_pPrimary);
     auto fail = [&](int code) {
-        if (m_pOwner)
-            m_pOwner->RecordDisplayError(code);
+        if (m_pHost)
+            m_pHost->RecordDisplayError(code);
         return 0;
     };
     if (!m_pPrimary->Create(width, height, depth))
         return fail(kPagesErrorPrimary);
-    if (m_pOwner && (m_pOwner->GetDisplayFlags() & kDisplayWindowed))
+    if (m_pHost && (m_pHost->GetDisplayFlags() & kDisplayWindowed))
         depth = m_pPrimary->Depth();
     if (!m_pBack->Create(width, height, depth, 0))
         return fail(kPagesErrorBackPage);
@@ -288,7 +288,7 @@ void CDisplayPages::Release()
 
 int CDisplayPages::Recreate()
 {
-    DirectDrawMgr* manager = m_pOwner ? m_pOwner->GetDirectDrawMgr() : nullptr;
+    DirectDrawMgr* manager = m_pHost ? m_pHost->GetDirectDrawMgr() : nullptr;
     if (!m_pPrimary || !manager)
         return 0;
     const int width = m_pPrimary->Width(), height = m_pPrimary->Height(), depth = m_pPrimary->Depth();
@@ -354,7 +354,7 @@ void CDisplayPages::Clear(DWORD color)
 {
     if (!m_pBack || !m_pBack->Surface())
         return;
-    const int presents = (m_pOwner && (m_pOwner->GetDisplayFlags() & kDisplayTwoBackBuffers)) ? 3 : 2;
+    const int presents = (m_pHost && (m_pHost->GetDisplayFlags() & kDisplayTwoBackBuffers)) ? 3 : 2;
     for (int i = 0; i < presents; ++i) {
         m_pBack->Surface()->Fill(color);
         Present();
@@ -365,9 +365,9 @@ HRESULT CDisplayPages::Present() { return m_pPrimary ? m_pPrimary->Present(m_pBa
 
 int CDisplayPages::SwitchToWindowed(CWindowModeSwitch& modeSwitch)
 {
-    if (!m_pOwner)
+    if (!m_pHost)
         return 0;
-    m_pOwner->SetWindowedFlag(true);
+    m_pHost->SetWindowedFlag(true);
     if (!Recreate())
         return 0;
     modeSwitch.LeaveFullScreen();
@@ -379,11 +379,11 @@ int CDisplayPages::SwitchToWindowed(CWindowModeSwitch& modeSwitch)
 
 int CDisplayPages::SwitchToFullScreen(CWindowModeSwitch& modeSwitch, int depth)
 {
-    DirectDrawMgr* manager = m_pOwner ? m_pOwner->GetDirectDrawMgr() : nullptr;
+    DirectDrawMgr* manager = m_pHost ? m_pHost->GetDirectDrawMgr() : nullptr;
     if (!manager || !m_pPrimary)
         return 0;
     modeSwitch.SaveWindowRect();
-    m_pOwner->SetWindowedFlag(false);
+    m_pHost->SetWindowedFlag(false);
     const int width = m_pPrimary->Width(), height = m_pPrimary->Height();
     Release();
     manager->Release(1);

@@ -3,6 +3,7 @@
 // page; the third page holds the saved background that is copied onto the back page before each
 // frame. Presenting flips the chain in full screen and blits into the client area in a window.
 #include "libs/DDrawMgr/Dirsurf.h"
+#include "libs/DDrawMgr/FrameworkObject.h"
 #include "libs/DDrawMgr/ddrawmgr.h"
 
 // Bits of the framework root's flags word that the display reads.
@@ -46,23 +47,21 @@ protected:
 };
 
 class CDisplayBuffer;
-class CDisplayPages;
 
-// Base of the page holders: the framework object's id (the page index), flags and owner, then
-// the page's size and surface.
-class CDisplayBufferBase {
+// Base of the page holders: a framework object whose id is the page index, then the page's size
+// and surface. The host is the owner as the display sees it (the root, or a stand-in in tests).
+class CDisplayBufferBase : public CFrameworkObject {
 public:
     enum Index { kPrimary = 0, kBackPage = 1, kThirdPage = 2, kWrapped = 99 };
 
-    CDisplayBufferBase(CDisplayHost* owner, int index, int flags) : m_nId(index), m_nFlags(flags), m_pOwner(owner) {}
-    virtual ~CDisplayBufferBase() { m_nId = -1; }
-    CDisplayBufferBase(const CDisplayBufferBase&) = delete;
-    CDisplayBufferBase& operator=(const CDisplayBufferBase&) = delete;
+    CDisplayBufferBase(CFramework* owner, CDisplayHost* host, int index, int flags)
+        : CFrameworkObject(owner, index, flags), m_pHost(host)
+    {
+    }
 
-    virtual int IsValid() const { return m_nWidth > 0 && m_pOwner && m_nId != -1; }
-    virtual int Init() { return 1; }
-    virtual void Release() { m_nWidth = 0; }
-    virtual int GetType() const { return 1; }
+    bool IsValid() const override { return m_nWidth > 0 && m_pHost && m_nId != -1; }
+    void Release() override { m_nWidth = 0; }
+    int GetType() const override { return kTypeDisplayBufferBase; }
     virtual int SetSize(int width, int height, int depth);
     virtual int SetSizeAndDepth(int width, int height, int depth);
 
@@ -73,21 +72,18 @@ public:
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
     int Depth() const { return m_nDepth; }
-    int Index() const { return m_nId; }
     const RECT& PageRect() const { return m_rcPage; }
 
 protected:
-    DirectDrawMgr* Manager() const { return m_pOwner ? m_pOwner->GetDirectDrawMgr() : nullptr; }
-    bool Windowed() const { return m_pOwner && (m_pOwner->GetDisplayFlags() & kDisplayWindowed); }
+    DirectDrawMgr* Manager() const { return m_pHost ? m_pHost->GetDirectDrawMgr() : nullptr; }
+    bool Windowed() const { return m_pHost && (m_pHost->GetDisplayFlags() & kDisplayWindowed); }
     void Record(int code) const
     {
-        if (m_pOwner)
-            m_pOwner->RecordDisplayError(code);
+        if (m_pHost)
+            m_pHost->RecordDisplayError(code);
     }
 
-    int m_nId;
-    int m_nFlags;
-    CDisplayHost* m_pOwner;
+    CDisplayHost* m_pHost;
     int m_nWidth = 0, m_nHeight = 0, m_nDepth = 0;
     RECT m_rcPage{};
     CDirSurf* m_pSurface = nullptr;
@@ -96,8 +92,8 @@ protected:
 class CPrimaryBuffer : public CDisplayBufferBase {
 public:
     using CDisplayBufferBase::CDisplayBufferBase;
-    int IsValid() const override { return CDisplayBufferBase::IsValid() && m_pSurface; }
-    int GetType() const override { return 2; }
+    bool IsValid() const override { return CDisplayBufferBase::IsValid() && m_pSurface; }
+    int GetType() const override { return kTypePrimaryBuffer; }
     int SetSize(int width, int height, int depth) override { return Create(width, height, depth); }
     int SetSizeAndDepth(int width, int height, int depth) override { return Resize(width, height, depth); }
 
@@ -118,13 +114,13 @@ private:
 
 class CDisplayBuffer : public CDisplayBufferBase {
 public:
-    CDisplayBuffer(CDisplayHost* owner, int index, int flags, CPrimaryBuffer* primary)
-        : CDisplayBufferBase(owner, index, flags), m_pPrimary(primary)
+    CDisplayBuffer(CFramework* owner, CDisplayHost* host, int index, int flags, CPrimaryBuffer* primary)
+        : CDisplayBufferBase(owner, host, index, flags), m_pPrimary(primary)
     {
     }
     ~CDisplayBuffer() override { CDisplayBuffer::Release(); }
-    int IsValid() const override { return CDisplayBufferBase::IsValid() && m_pSurface; }
-    int GetType() const override { return 3; }
+    bool IsValid() const override { return CDisplayBufferBase::IsValid() && m_pSurface; }
+    int GetType() const override { return kTypeDisplayBuffer; }
     void Release() override;
     int SetSizeAndDepth(int width, int height, int depth) override { return Recreate(width, height, depth); }
 
@@ -163,18 +159,15 @@ private:
     RECT m_rcSavedWindow{};
 };
 
-class CDisplayPages {
+class CDisplayPages : public CFrameworkObject {
 public:
-    explicit CDisplayPages(CDisplayHost* owner) : m_pOwner(owner) {}
-    ~CDisplayPages() { Release(); }
-    CDisplayPages(const CDisplayPages&) = delete;
-    CDisplayPages& operator=(const CDisplayPages&) = delete;
+    CDisplayPages(CFramework* owner, CDisplayHost* host) : CFrameworkObject(owner, 0, 0), m_pHost(host) {}
+    ~CDisplayPages() override { CDisplayPages::Release(); }
 
-    int IsValid() const { return m_pPrimary && m_pBack && m_pThird; }
-    int Init() { return 1; }
-    int GetType() const { return 15; }
+    bool IsValid() const override { return m_pPrimary && m_pBack && m_pThird; }
+    void Release() override;
+    int GetType() const override { return kTypeDisplayPages; }
     int Create(int width, int height, int depth, DWORD flags);
-    void Release();
     int Recreate();
 
     int LoadPageFromRez(const BYTE* data, DWORD size, int imageType, int page);
@@ -197,7 +190,7 @@ public:
 private:
     static int CopyPage(CDisplayBuffer* from, CDisplayBuffer* to);
 
-    CDisplayHost* m_pOwner;
+    CDisplayHost* m_pHost;
     CPrimaryBuffer* m_pPrimary = nullptr;
     CDisplayBuffer* m_pBack = nullptr;
     CDisplayBuffer* m_pThird = nullptr;

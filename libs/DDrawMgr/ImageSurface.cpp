@@ -1,6 +1,7 @@
 #include "libs/DDrawMgr/ImageSurface.h"
 
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 #include <vector>
 
@@ -47,9 +48,9 @@ bool Decode(int imageType, const BYTE* data, DWORD size, DecodedImage& out)
     case IMAGE_BMP: return DecodeBmpImage(data, size, out.reader);
     case IMAGE_PCX: return DecodePcxImage(data, size, out.reader);
     case IMAGE_PID: {
-        // A run-length PID becomes a run-length frame, never a surface.
+        // The reader refuses a run-length PID: that becomes a run-length frame, never a surface.
         PidHeader header;
-        if (!ReadPidHeader(data, size, header) || (header.flags & PID_RUN_LENGTH))
+        if (!ReadPidHeader(data, size, header))
             return false;
         out.isPid = true;
         out.pidFlags = header.flags;
@@ -119,19 +120,17 @@ bool CopyInto(CDirSurf& surface, const DecodedImage& image, const PALETTEENTRY* 
     return surface.CopyRows(swapped.data(), swapped.size(), 0) != 0;
 }
 
-int ReloadInto(CDirSurf& surface, const BYTE* data, int imageType, DWORD size, DWORD colorKey)
+// A PID image follows its own flag; any other takes the key unless it is kNoColorKey.
+bool TakesColorKey(const DecodedImage& image, DWORD colorKey)
 {
-    DecodedImage image;
-    if (!surface.IsValid() || !Decode(imageType, data, size, image) || image.Width() != surface.Width() ||
-        image.Height() != surface.Height())
-        return 0;
-    bool ok = true;
-    const PALETTEENTRY* palette = ConversionPalette(image, surface.Depth(), DirectDrawMgr::SeenBySurfaces(), ok);
-    if (!ok || !CopyInto(surface, image, palette))
-        return 0;
-    if (image.isPid ? (image.pidFlags & PID_APPLY_COLORKEY) != 0 : colorKey != kNoColorKey)
-        surface.SetColorKey(colorKey);
-    return 1;
+    return image.isPid ? (image.pidFlags & PID_APPLY_COLORKEY) != 0 : colorKey != kNoColorKey;
+}
+
+// The bytes of an image file and its type code by extension; 0 when unknown or unreadable.
+int ReadImageFile(const char* fileName, std::vector<std::uint8_t>& bytes)
+{
+    const int type = ImageTypeFromFileName(fileName);
+    return type != 0 && platform::ReadPictureFile(fileName, bytes) ? type : 0;
 }
 
 class CImageLoaders final : public CSurfaceImageLoader {
@@ -193,10 +192,11 @@ CImageDecoder* GetCustomImageDecoder()
 
 int ImageTypeFromRezType(RezType type)
 {
+    // In the order of the codes, from IMAGE_BMP.
     static const RezType kTags[] = {REZ_BMP, REZ_PCX, REZ_RID, REZ_PID, REZ_JPG, REZ_PNG, REZ_JP2, REZ_TGA};
-    for (int i = 0; i < 8; ++i)
+    for (std::size_t i = 0; i < std::size(kTags); ++i)
         if (type == kTags[i])
-            return i + 1;
+            return IMAGE_BMP + static_cast<int>(i);
     return g_pCustomDecoder && type == g_nCustomType ? IMAGE_CUSTOM : 0;
 }
 
@@ -205,10 +205,11 @@ int ImageTypeFromFileName(const char* fileName)
     const char* dot = fileName ? std::strrchr(fileName, '.') : nullptr;
     if (!dot)
         return 0;
+    // In the order of the codes, from IMAGE_BMP; RID files do not exist.
     static const char* const kExtensions[] = {".BMP", ".PCX", nullptr, ".PID", ".JPG", ".PNG", ".JP2", ".TGA"};
-    for (int i = 0; i < 8; ++i)
+    for (std::size_t i = 0; i < std::size(kExtensions); ++i)
         if (kExtensions[i] && strcasecmp(dot, kExtensions[i]) == 0)
-            return i + 1;
+            return IMAGE_BMP + static_cast<int>(i);
     return g_szCustomExtension[0] && strcasecmp(dot, g_szCustomExtension) == 0 ? IMAGE_CUSTOM : 0;
 }
 
@@ -238,7 +239,7 @@ int CImageSurface::LoadFromMemory(DirectDrawMgr* manager, const BYTE* data, int 
         Release();
         return 0;
     }
-    if (image.isPid ? (image.pidFlags & PID_APPLY_COLORKEY) != 0 : colorKey != kNoColorKey)
+    if (TakesColorKey(image, colorKey))
         SetColorKey(colorKey);
     return 1;
 }
@@ -247,25 +248,31 @@ int CImageSurface::LoadFromFile(DirectDrawMgr* manager, const char* fileName, DW
 {
     // Names without a known extension would be 8-bit bitmap resources, which load only on an
     // 8-bit display; this display never is one.
-    const int type = ImageTypeFromFileName(fileName);
     std::vector<std::uint8_t> bytes;
-    if (type == 0 || !platform::ReadPictureFile(fileName, bytes))
-        return 0;
-    return LoadFromMemory(manager, bytes.data(), type, static_cast<DWORD>(bytes.size()), caps, colorKey);
+    const int type = ReadImageFile(fileName, bytes);
+    return type ? LoadFromMemory(manager, bytes.data(), type, static_cast<DWORD>(bytes.size()), caps, colorKey) : 0;
 }
 
 int ReloadSurfaceFromMemory(CDirSurf& surface, const BYTE* data, int imageType, DWORD size, DWORD colorKey)
 {
-    return ReloadInto(surface, data, imageType, size, colorKey);
+    DecodedImage image;
+    if (!surface.IsValid() || !Decode(imageType, data, size, image) || image.Width() != surface.Width() ||
+        image.Height() != surface.Height())
+        return 0;
+    bool ok = true;
+    const PALETTEENTRY* palette = ConversionPalette(image, surface.Depth(), DirectDrawMgr::SeenBySurfaces(), ok);
+    if (!ok || !CopyInto(surface, image, palette))
+        return 0;
+    if (TakesColorKey(image, colorKey))
+        surface.SetColorKey(colorKey);
+    return 1;
 }
 
 int ReloadSurfaceFromFile(CDirSurf& surface, const char* fileName, DWORD colorKey)
 {
-    const int type = ImageTypeFromFileName(fileName);
     std::vector<std::uint8_t> bytes;
-    if (type == 0 || !platform::ReadPictureFile(fileName, bytes))
-        return 0;
-    return ReloadInto(surface, bytes.data(), type, static_cast<DWORD>(bytes.size()), colorKey);
+    const int type = ReadImageFile(fileName, bytes);
+    return type ? ReloadSurfaceFromMemory(surface, bytes.data(), type, static_cast<DWORD>(bytes.size()), colorKey) : 0;
 }
 
 CSurfaceImageLoader* GetSurfaceImageLoader()

@@ -49,7 +49,7 @@ int CPaletteResource::CreateFromPcx(const BYTE* data, size_t size, DWORD flags)
 
 int CPaletteResource::Apply()
 {
-    CDisplayPages* pages = m_pOwner ? m_pOwner->GetDisplayPages() : nullptr;
+    CDisplayPages* pages = m_pHost ? m_pHost->GetDisplayPages() : nullptr;
     CPrimaryBuffer* primary = pages ? pages->Primary() : nullptr;
     if (!primary || primary->Depth() != 8)
         return 1;
@@ -63,7 +63,7 @@ CPaletteResource* CPaletteMgr::Make(const char* name, Create create)
 {
     if (!name)
         return nullptr;
-    auto resource = std::make_unique<CPaletteResource>(m_pOwner, static_cast<int>(m_Palettes.size()));
+    auto resource = std::make_unique<CPaletteResource>(m_pFramework, m_pHost, static_cast<int>(m_Palettes.size()));
     if (!create(*resource))
         return nullptr;
     CPaletteResource* made = resource.get();

@@ -9,17 +9,14 @@
 #include <string>
 
 // One named palette; its id is the number of palettes the manager held when it was made.
-class CPaletteResource {
+class CPaletteResource : public CFrameworkObject {
 public:
-    CPaletteResource(CDisplayHost* owner, int id) : m_nId(id), m_pOwner(owner) {}
-    ~CPaletteResource() { Release(); }
-    CPaletteResource(const CPaletteResource&) = delete;
-    CPaletteResource& operator=(const CPaletteResource&) = delete;
+    CPaletteResource(CFramework* owner, CDisplayHost* host, int id) : CFrameworkObject(owner, id, 0), m_pHost(host) {}
+    ~CPaletteResource() override { CPaletteResource::Release(); }
 
-    int IsValid() const { return m_pPalette != nullptr; }
-    int Init() { return 1; }
-    void Release();
-    int GetType() const { return 21; }
+    bool IsValid() const override { return m_pPalette != nullptr; }
+    void Release() override;
+    int GetType() const override { return kTypePaletteResource; }
     // flags bit 0: merge the system's reserved colours in. 1 or 0.
     int CreateFromEntries(const PALETTEENTRY* entries, DWORD flags);
     int CreateFromRgb(const BYTE* rgb, size_t size, DWORD flags);
@@ -29,30 +26,25 @@ public:
     int Apply();
 
     CDirPal* Palette() const { return m_pPalette; }
-    int Id() const { return m_nId; }
-    int Flags() const { return m_nFlags; }
 
 private:
     int Finish(CDirPal* palette, DWORD flags);
-    DirectDrawMgr* Manager() const { return m_pOwner ? m_pOwner->GetDirectDrawMgr() : nullptr; }
+    DirectDrawMgr* Manager() const { return m_pHost ? m_pHost->GetDirectDrawMgr() : nullptr; }
 
-    int m_nId;
-    int m_nFlags = 0;
-    CDisplayHost* m_pOwner;
+    CDisplayHost* m_pHost;
     CDirPal* m_pPalette = nullptr;
 };
 
-class CPaletteMgr {
+class CPaletteMgr : public CFrameworkObject {
 public:
     static constexpr size_t kMaxName = 79;
 
-    explicit CPaletteMgr(CDisplayHost* owner) : m_pOwner(owner) {}
-    ~CPaletteMgr() { Clear(); }
+    CPaletteMgr(CFramework* owner, CDisplayHost* host) : CFrameworkObject(owner, 0, 0), m_pHost(host) {}
+    ~CPaletteMgr() override { Clear(); }
 
-    int IsValid() const { return m_pOwner != nullptr; }
-    int Init() { return 1; }
+    void Release() override { Clear(); }
     void Clear();
-    int GetType() const { return 20; }
+    int GetType() const override { return kTypePaletteMgr; }
     // From an archive entry's bytes (the caller reads and frees them) as 768 RGB bytes, stored
     // under the name, or under the entry's name when name is null.
     CPaletteResource* CreateFromRez(const BYTE* data, size_t size, const char* entryName, const char* name, DWORD flags);
@@ -68,6 +60,6 @@ private:
     template <class Create>
     CPaletteResource* Make(const char* name, Create create);
 
-    CDisplayHost* m_pOwner;
+    CDisplayHost* m_pHost;
     std::map<std::string, std::unique_ptr<CPaletteResource>> m_Palettes;  // names compared with case
 };

@@ -38,6 +38,12 @@ DWORD KeyFor(int imageType, bool transparent)
     return transparent && !IsJpegType(imageType) ? g_nTransparentColor : kNoColorKey;
 }
 
+// JPEG images live in system memory, as does everything asked for or under the global switch.
+DWORD CapsFor(int imageType, bool systemMemory)
+{
+    return (systemMemory || g_bImageSystemMemory || IsJpegType(imageType)) ? DDSCAPS_SYSTEMMEMORY : 0;
+}
+
 }  // namespace
 
 bool NameAsksSystemMemory(const char* name)
@@ -70,61 +76,54 @@ void CSpriteFrame::Detach()
     m_nHeight = 0;
 }
 
-void CSpriteFrame::TakeSurface(DirectDrawMgr& display, CDirSurf* surface)
+int CSpriteFrame::TakeSurface(DirectDrawMgr& display, CDirSurf* surface, bool transparent, std::int32_t offsetX,
+                              std::int32_t offsetY)
 {
+    if (!surface)
+        return 0;
     m_pDisplay = &display;
     m_pSurface = surface;
     SetSize(surface->Width(), surface->Height());
     m_nBltFastFlags = DDBLTFAST_WAIT | (surface->HasColorKey() ? DDBLTFAST_SRCCOLORKEY : 0);
+    m_nDrawOffsetX = offsetX;
+    m_nDrawOffsetY = offsetY;
+    m_bTransparent = transparent;
+    return 1;
 }
 
 int CSpriteFrame::CreateBlank(DirectDrawMgr& display, int width, int height, bool transparent, bool systemMemory)
 {
     Release();
-    const DWORD caps = (systemMemory || g_bImageSystemMemory) ? DDSCAPS_SYSTEMMEMORY : 0;
-    CDirSurf* surface = display.CreateSurface(width, height, 0, caps, transparent ? g_nTransparentColor : kNoColorKey);
-    if (!surface)
-        return 0;
-    TakeSurface(display, surface);
-    m_nDrawOffsetX = m_nDrawOffsetY = 0;
-    m_bTransparent = transparent;
-    return 1;
+    CDirSurf* surface = display.CreateSurface(width, height, 0, CapsFor(0, systemMemory), KeyFor(0, transparent));
+    return TakeSurface(display, surface, transparent, 0, 0);
 }
 
 int CSpriteFrame::CreateFromMemory(DirectDrawMgr& display, const BYTE* data, int imageType, DWORD size, bool transparent, bool systemMemory)
 {
     Release();
-    if (!data || imageType < 1 || imageType > 9)
+    if (!data || imageType < IMAGE_BMP || imageType > IMAGE_CUSTOM)
         return 0;
     PidHeader pid;  // a short header reads as none
     if (imageType == IMAGE_PID || imageType == IMAGE_RID)
         ReadPidHeader(data, size, pid);
-    const std::int32_t offsetX = pid.offsetX, offsetY = pid.offsetY;
-    const std::uint32_t pidFlags = pid.flags;
-    if (imageType == IMAGE_PID && (pidFlags & PID_RUN_LENGTH)) {
+    if (imageType == IMAGE_PID && (pid.flags & PID_RUN_LENGTH)) {
         auto rle = std::make_unique<CRleFrame>();
         if (!rle->Load(data, size, display.DisplayDepth()))
             return 0;
-        if (pidFlags & PID_EFFECT_MODE2)
+        if (pid.flags & PID_EFFECT_MODE2)
             rle->SetEffect(kRleBlendTable, nullptr);
         m_pDisplay = &display;
         SetSize(rle->m_nWidth, rle->m_nHeight);
         m_nBltFastFlags = DDBLTFAST_WAIT | DDBLTFAST_SRCCOLORKEY;
         m_pRle = std::move(rle);
-        m_nDrawOffsetX = offsetX;
-        m_nDrawOffsetY = offsetY;
+        m_nDrawOffsetX = pid.offsetX;
+        m_nDrawOffsetY = pid.offsetY;
         m_bTransparent = transparent;
         return 1;
     }
-    const DWORD caps = (systemMemory || g_bImageSystemMemory || IsJpegType(imageType)) ? DDSCAPS_SYSTEMMEMORY : 0;
-    CDirSurf* surface = display.CreateImageSurfaceFromMemory(data, imageType, size, caps, KeyFor(imageType, transparent));
-    if (!surface)
-        return 0;
-    TakeSurface(display, surface);
-    m_nDrawOffsetX = offsetX;
-    m_nDrawOffsetY = offsetY;
-    m_bTransparent = transparent;
-    return 1;
+    CDirSurf* surface = display.CreateImageSurfaceFromMemory(data, imageType, size, CapsFor(imageType, systemMemory),
+                                                             KeyFor(imageType, transparent));
+    return TakeSurface(display, surface, transparent, pid.offsetX, pid.offsetY);
 }
 
 int CSpriteFrame::CreateFromRez(DirectDrawMgr& display, CRezEntry* entry, bool transparent)
@@ -145,14 +144,10 @@ int CSpriteFrame::CreateFromRez(DirectDrawMgr& display, CRezEntry* entry, bool t
 int CSpriteFrame::CreateFromFile(DirectDrawMgr& display, const char* fileName, bool transparent)
 {
     Release();
-    const DWORD caps = g_bImageSystemMemory ? DDSCAPS_SYSTEMMEMORY : 0;
-    CDirSurf* surface = display.CreateImageSurfaceFromFile(fileName, caps, transparent ? g_nTransparentColor : kNoColorKey);
-    if (!surface)
-        return 0;
-    TakeSurface(display, surface);
-    m_nDrawOffsetX = m_nDrawOffsetY = 0;
-    m_bTransparent = transparent;
-    return 1;
+    // The same rules as for archive images: a JPEG file is no more keyed than a JPEG entry.
+    const int imageType = ImageTypeFromFileName(fileName);
+    CDirSurf* surface = display.CreateImageSurfaceFromFile(fileName, CapsFor(imageType, false), KeyFor(imageType, transparent));
+    return TakeSurface(display, surface, transparent, 0, 0);
 }
 
 int CSpriteFrame::RestoreFromRez(CRezEntry* entry)

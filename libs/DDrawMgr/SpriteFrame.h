@@ -80,7 +80,8 @@ public:
     std::uint32_t m_nBltFastFlags = DDBLTFAST_WAIT;
 
 private:
-    void TakeSurface(DirectDrawMgr& display, CDirSurf* surface);
+    // A surface made for the frame (none: 0), with the frame's settings.
+    int TakeSurface(DirectDrawMgr& display, CDirSurf* surface, bool transparent, std::int32_t offsetX, std::int32_t offsetY);
     void DrawSurface(CDrawable& drawable, CDirSurf* target, const FramePlacement& placement);
     void DrawRunLength(const CDrawable& drawable, CDirSurf* target, const FramePlacement& placement);
 

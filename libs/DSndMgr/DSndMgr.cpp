@@ -53,7 +53,7 @@ int VolumeToPercent(int volume)
 {
     if (volume == 0)
         return 100;
-    const int q = std::abs(volume) / 100;
+    const long long q = std::llabs(static_cast<long long>(volume)) / 100;  // any int, the least too
     const int percent = static_cast<int>(100.0 * std::exp2(-q / 10.0));
     return volume > 0 ? -percent : percent;
 }

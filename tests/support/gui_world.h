@@ -78,7 +78,7 @@ public:
 
     bool valid = true;
     DirectDrawMgr display;
-    CDisplayPages pages{this};
+    CDisplayPages pages{nullptr, this};
     SpriteWorld sprites;
     CEffectsList effects;
     CSoundSetMgr sounds;
