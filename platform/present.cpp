@@ -218,10 +218,6 @@ bool MainWindowIsFullScreen()
     return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
-}  // namespace platform
-
-namespace platform {
-
 bool ReadWindowPixelsForTest(std::vector<std::uint32_t>& pixels, int& width, int& height)
 {
     if (!WindowStillThere() || SDL_GetRendererOutputSize(g.renderer, &width, &height) != 0)

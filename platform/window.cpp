@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -160,16 +161,14 @@ void AreaToPicture(SDL_Window* window, int ax, int ay, int& cx, int& cy)
     platform::AreaToClient(platform::FitClient(w, h), ax, ay, cx, cy);
 }
 
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
-
 // Mouse messages carry points on the picture: a cursor over the letterbox bars counts as being
 // at the picture's edge, as a cursor at the edge of a full screen would.
 void PostMouse(SDL_Window* window, UINT message, int ax, int ay)
 {
     int cx = 0, cy = 0;
     AreaToPicture(window, ax, ay, cx, cy);
-    platform::detail::MouseInput(g_mainWindow, message, Clamp(cx, 0, platform::kClientWidth - 1),
-                                 Clamp(cy, 0, platform::kClientHeight - 1));
+    platform::detail::MouseInput(g_mainWindow, message, std::clamp(cx, 0, platform::kClientWidth - 1),
+                                 std::clamp(cy, 0, platform::kClientHeight - 1));
 }
 
 // Other windows of the program (a dialog's) run their own loops: their events are not the game's.

@@ -58,7 +58,6 @@ protected:
                 out.push_back(At(s, x, y));
         return out;
     }
-    IDirectDrawSurface3* secondPrimary = nullptr;
     IDirectDraw2* device = nullptr;
     std::vector<IDirectDrawSurface3*> made;
 };
@@ -222,6 +221,7 @@ TEST_F(Surfaces, HeadlessPrimaryPresentsIntoTheFrameBuffer)
     ASSERT_EQ(device->CreateSurface(&desc, &primary, nullptr), DD_OK);
     made.push_back(primary);
     EXPECT_EQ(primary->Width(), 800);
+    IDirectDrawSurface3* secondPrimary = nullptr;
     EXPECT_EQ(device->CreateSurface(&desc, &secondPrimary, nullptr), DDERR_PRIMARYSURFACEALREADYEXISTS);
     auto* page = Make(800, 600);
     DDBLTFX fx{};
