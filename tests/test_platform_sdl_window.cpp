@@ -38,6 +38,17 @@ protected:
         UnregisterClass("SdlTest", GetModuleHandle(nullptr));
         platform::ShutdownWindowSystem();
     }
+    // A windowed display whose primary surface presents into the window.
+    void OpenWindowedDisplay(IDirectDraw2*& dd, IDirectDrawSurface3*& primary)
+    {
+        ASSERT_EQ(DirectDrawCreate(0, &dd, nullptr), DD_OK);
+        ASSERT_EQ(dd->SetCooperativeLevel(hwnd, DDSCL_NORMAL), DD_OK);
+        DDSURFACEDESC desc{};
+        desc.dwSize = sizeof desc;
+        desc.dwFlags = DDSD_CAPS;
+        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+        ASSERT_EQ(dd->CreateSurface(&desc, &primary, nullptr), DD_OK);
+    }
     HWND hwnd = nullptr;
 };
 
@@ -99,14 +110,8 @@ TEST_F(SdlWindow, EventsOfOtherWindowsDoNotReachTheGame)
 TEST_F(SdlWindow, ResizedWindowShowsTheLastFrameFittedAnew)
 {
     IDirectDraw2* dd = nullptr;
-    ASSERT_EQ(DirectDrawCreate(0, &dd, nullptr), DD_OK);
-    ASSERT_EQ(dd->SetCooperativeLevel(hwnd, DDSCL_NORMAL), DD_OK);
-    DDSURFACEDESC desc{};
-    desc.dwSize = sizeof desc;
-    desc.dwFlags = DDSD_CAPS;
-    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
     IDirectDrawSurface3* primary = nullptr;
-    ASSERT_EQ(dd->CreateSurface(&desc, &primary, nullptr), DD_OK);
+    ASSERT_NO_FATAL_FAILURE(OpenWindowedDisplay(dd, primary));
     DDBLTFX fx{};
     fx.dwSize = sizeof fx;
     fx.dwFillColor = 0xFFFF;
@@ -132,14 +137,8 @@ TEST_F(SdlWindow, ResizedWindowShowsTheLastFrameFittedAnew)
 TEST_F(SdlWindow, DisplayMayOutliveTheWindow)
 {
     IDirectDraw2* dd = nullptr;
-    ASSERT_EQ(DirectDrawCreate(0, &dd, nullptr), DD_OK);
-    ASSERT_EQ(dd->SetCooperativeLevel(hwnd, DDSCL_NORMAL), DD_OK);
-    DDSURFACEDESC desc{};
-    desc.dwSize = sizeof desc;
-    desc.dwFlags = DDSD_CAPS;
-    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
     IDirectDrawSurface3* primary = nullptr;
-    ASSERT_EQ(dd->CreateSurface(&desc, &primary, nullptr), DD_OK);
+    ASSERT_NO_FATAL_FAILURE(OpenWindowedDisplay(dd, primary));
     EXPECT_TRUE(platform::PresenterHasRenderer());
     DestroyWindow(hwnd);
     EXPECT_FALSE(platform::PresenterHasRenderer()) << "the renderer went with its window";
