@@ -45,6 +45,8 @@ bool RegisterResource(const char* name, const char* type, const void* data, std:
 
 void UnregisterResource(const char* name, const char* type)
 {
+    if (!name || !type)
+        return;
     std::lock_guard<std::mutex> hold(TableLock());
     Table().erase({name, type});
 }

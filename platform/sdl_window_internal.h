@@ -1,6 +1,6 @@
 #pragma once
-// Shared inside platform/ only: the one SDL window, created by the window service and drawn
-// into by the presenter. Nothing outside platform/ includes this.
+// Shared inside platform/ (and with its tests) only: the one SDL window, created by the window
+// service and drawn into by the presenter.
 struct SDL_Window;
 
 namespace platform {

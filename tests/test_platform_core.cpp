@@ -26,6 +26,8 @@ TEST(Resources, FoundByNameAndTypeIgnoringCase)
     ASSERT_TRUE(found);
     EXPECT_EQ(found.size, 3u);
     EXPECT_FALSE(platform::FindResource("SAMPLE", "OTHER"));
+    platform::UnregisterResource(nullptr, "KIND");  // names nothing, like a null lookup
+    EXPECT_TRUE(platform::FindResource("Sample", "Kind"));
     platform::UnregisterResource("sample", "KIND");
     EXPECT_FALSE(platform::FindResource("Sample", "Kind"));
 }
