@@ -461,6 +461,7 @@ bool CGameApp::OnCommand(int notifyCode, int id, LPARAM lParam)
             ShowQuestion(BOX_CLEARSCORES, "GAME_MESSAGEBOXHEADERS_HIGHSCORES", 41060, false);
         }
         return true;
+    case CMD_PREPAREGDI:  // a system dialog draws in its own window here: only the redraw is needed
     case CMD_REDRAW: {
         CStateMgr::ScreenCall call(m_States);
         if (CGameState* screen = m_States.CurrentScreen())
@@ -478,13 +479,6 @@ bool CGameApp::OnCommand(int notifyCode, int id, LPARAM lParam)
         RunTwoFrames();
         m_States.Change(GS_SCORES);
         return true;
-    case CMD_PREPAREGDI: {
-        // The system dialog draws in its own window here: only the redraw is needed.
-        CStateMgr::ScreenCall call(m_States);
-        if (CGameState* screen = m_States.CurrentScreen())
-            screen->Redraw(false);
-        return true;
-    }
     case CMD_LOADGAME:
         RunTwoFrames();
         if (!LoadGame(value))

@@ -1,11 +1,12 @@
 #include "platform/audio.h"
 
+#include "platform/window.h"
+
 #include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -589,12 +590,6 @@ HRESULT OpenSdlDevice(IDirectSound** sound)
     return DS_OK;
 }
 
-bool HeadlessRequested()
-{
-    const char* value = std::getenv("BRAKKEL_HEADLESS");
-    return value && *value && std::strcmp(value, "0") != 0;
-}
-
 }  // namespace
 
 HRESULT DirectSoundCreate(const GUID* device, IDirectSound** sound, void* outer)
@@ -608,7 +603,7 @@ HRESULT DirectSoundCreate(const GUID* device, IDirectSound** sound, void* outer)
         return DSERR_NODRIVER;  // only the default device exists here
     platform::AudioBackend backend = g_backend;
     if (backend == platform::AudioBackend::Auto)
-        backend = HeadlessRequested() ? platform::AudioBackend::Headless : platform::AudioBackend::Sdl;
+        backend = platform::HeadlessRequested() ? platform::AudioBackend::Headless : platform::AudioBackend::Sdl;
     switch (backend) {
     case platform::AudioBackend::None:
         return DSERR_NODRIVER;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -630,18 +631,22 @@ HRESULT IDirectDraw2::CreateSurface(const DDSURFACEDESC* desc, IDirectDrawSurfac
             if (flipping && (!(m_cooperative & DDSCL_EXCLUSIVE) || backCount < 1 || backCount > 2))
                 return flipping && !(m_cooperative & DDSCL_EXCLUSIVE) ? DDERR_NOEXCLUSIVEMODE : DDERR_INVALIDPARAMS;
             const DWORD chainCaps = flipping ? (DDSCAPS_FLIP | DDSCAPS_COMPLEX) : 0;
-            auto* primary = new IDirectDrawSurface3(g_displayWidth, g_displayHeight, 16,
-                                                    DDSCAPS_PRIMARYSURFACE | kVideoMemory | chainCaps |
-                                                        (flipping ? DDSCAPS_FRONTBUFFER : 0));
+            // Held by its owner until the whole chain exists: a failed allocation frees what was made.
+            std::unique_ptr<IDirectDrawSurface3, void (*)(IDirectDrawSurface3*)> primary(
+                new IDirectDrawSurface3(g_displayWidth, g_displayHeight, 16,
+                                        DDSCAPS_PRIMARYSURFACE | kVideoMemory | chainCaps | (flipping ? DDSCAPS_FRONTBUFFER : 0)),
+                [](IDirectDrawSurface3* s) { s->Release(); });
+            if (flipping)
+                primary->m_chain.reserve(backCount);  // so that a back buffer, once made, is kept
             for (DWORD i = 0; flipping && i < backCount; ++i) {
                 auto* back = new IDirectDrawSurface3(g_displayWidth, g_displayHeight, 16,
                                                      (i == 0 ? DDSCAPS_BACKBUFFER : 0) | kVideoMemory | chainCaps);
-                back->m_front = primary;
+                back->m_front = primary.get();
                 primary->m_chain.push_back(back);
             }
-            g_primary = primary;
+            g_primary = primary.get();
             platform::OpenPresenter(g_displayWidth, g_displayHeight);
-            *surface = primary;
+            *surface = primary.release();
             return DD_OK;
         }
         if ((desc->dwFlags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT) || desc->dwWidth < 1 ||

@@ -2,6 +2,7 @@
 
 #include "platform/text.h"
 #include "platform/trace.h"
+#include "platform/window.h"
 
 #include <SDL.h>
 
@@ -35,11 +36,6 @@ const COLORREF kDarkShadow = RGB(64, 64, 64);
 const COLORREF kText = RGB(0, 0, 0);
 const COLORREF kWindow = RGB(255, 255, 255);
 
-std::uint16_t To565(COLORREF c)
-{
-    return static_cast<std::uint16_t>(((GetRValue(c) >> 3) << 11) | ((GetGValue(c) >> 2) << 5) | (GetBValue(c) >> 3));
-}
-
 struct Canvas {
     std::uint16_t* pixels;
     int pitch;  // in pixels
@@ -48,7 +44,7 @@ struct Canvas {
     void Put(int x, int y, COLORREF c)
     {
         if (x >= 0 && y >= 0 && x < width && y < height)
-            pixels[static_cast<ptrdiff_t>(y) * pitch + x] = To565(c);
+            pixels[static_cast<ptrdiff_t>(y) * pitch + x] = ColorTo565(c);
     }
     // Mixes c over what is there with coverage 0..1 (antialiased shapes).
     void Blend(int x, int y, COLORREF c, double coverage)
@@ -59,7 +55,7 @@ struct Canvas {
         const double a = std::min(coverage, 1.0);
         const int r = ((p >> 11) & 0x1F) * 255 / 31, g = ((p >> 5) & 0x3F) * 255 / 63, b = (p & 0x1F) * 255 / 31;
         auto mix = [a](int from, int to) { return static_cast<BYTE>(std::lround(from + (to - from) * a)); };
-        p = To565(RGB(mix(r, GetRValue(c)), mix(g, GetGValue(c)), mix(b, GetBValue(c))));
+        p = ColorTo565(RGB(mix(r, GetRValue(c)), mix(g, GetGValue(c)), mix(b, GetBValue(c))));
     }
     void Fill(int left, int top, int right, int bottom, COLORREF c)
     {
@@ -665,10 +661,7 @@ void ClearDialogScripts() { Scripts().clear(); }
 
 bool DialogsAreHeadless()
 {
-    const char* headless = std::getenv("BRAKKEL_HEADLESS");
-    if (headless && *headless && std::strcmp(headless, "0") != 0)
-        return true;
-    return IsHeadlessDriver(std::getenv("SDL_VIDEODRIVER"));
+    return HeadlessRequested() || IsHeadlessDriver(std::getenv("SDL_VIDEODRIVER"));
 }
 
 }  // namespace platform

@@ -345,9 +345,11 @@ void FillBox(HDC dc, const Clip& clip, int left, int top, int right, int bottom,
     top = std::max(top, clip.top);
     right = std::min(right, clip.right);
     bottom = std::min(bottom, clip.bottom);
+    if (left >= right)
+        return;
+    const std::uint16_t pixel = platform::ColorTo565(color);
     for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            dc->pixels[y * dc->pitch + x] = Blend565(0, color, 255);
+        std::fill_n(dc->pixels + y * dc->pitch + left, right - left, pixel);
 }
 
 void DrawRun(HDC dc, SizedFace& face, const Clip& clip, const char* text, int begin, int end, int x, int baseline)

@@ -17,6 +17,14 @@ constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
 constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
 constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
 
+namespace platform {
+// The 5-6-5 pixel of a colour: each channel keeps its top bits.
+constexpr std::uint16_t ColorTo565(COLORREF c)
+{
+    return static_cast<std::uint16_t>(((GetRValue(c) >> 3) << 11) | ((GetGValue(c) >> 2) << 5) | (GetBValue(c) >> 3));
+}
+}  // namespace platform
+
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 

@@ -34,16 +34,10 @@ std::atomic<bool> g_signalClose{false};
 enum class Video { Unknown, Sdl, None };
 Video g_video = Video::Unknown;
 
-bool HeadlessRequested()
-{
-    const char* value = std::getenv("BRAKKEL_HEADLESS");
-    return value && *value && std::strcmp(value, "0") != 0;
-}
-
 bool VideoUp()
 {
     if (g_video == Video::Unknown) {
-        if (HeadlessRequested()) {
+        if (platform::HeadlessRequested()) {
             g_video = Video::None;
         } else if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             g_video = Video::Sdl;
@@ -402,6 +396,12 @@ BOOL ClipCursor(const RECT* rect)
 }
 
 namespace platform {
+
+bool HeadlessRequested()
+{
+    const char* value = std::getenv("BRAKKEL_HEADLESS");
+    return value && *value && std::strcmp(value, "0") != 0;
+}
 
 bool IsHeadless() { return !VideoUp(); }
 

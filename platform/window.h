@@ -91,6 +91,8 @@ BOOL ClipCursor(const RECT* rect);
 
 namespace platform {
 
+// BRAKKEL_HEADLESS is set to anything but "0": no window, sound or dialog device is opened.
+bool HeadlessRequested();
 bool IsHeadless();  // no window system: windows have no picture
 // Releases the window system at the very end of the program.
 void ShutdownWindowSystem();

@@ -1,8 +1,7 @@
 #include "screens/MessageBox.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
-#include <string>
 
 #include "app/GameApp.h"
 #include "app/StateMgr.h"

@@ -6,7 +6,7 @@
 // Sprites are created and deleted from inside Logic callbacks while the list is walked. Any
 // deletion that happens during a walk only takes the sprite out of the maps and marks it; its
 // list node and memory are released when the outermost walk ends, so no walk ever steps onto
-// a freed sprite.
+// a freed sprite. Code that calls a Logic from outside a walk holds a WalkGuard for the call.
 #include <cstdint>
 #include <list>
 #include <memory>

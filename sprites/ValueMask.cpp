@@ -5,6 +5,10 @@
 
 namespace {
 
+// As a map layer's side: no mask is larger than the world it lies on, and a scan walks at most
+// this far.
+constexpr std::int32_t kMaxMaskSide = 1 << 24;
+
 std::int32_t ReadI32(const std::uint8_t* p)
 {
     return static_cast<std::int32_t>(bytes::ReadU32(p));
@@ -18,6 +22,10 @@ bool CValueMask::LoadHead(const std::uint8_t* record, std::size_t size, std::siz
         return false;
     m_nWidth = ReadI32(record + 8);
     m_nHeight = ReadI32(record + 12);
+    if (m_nWidth > kMaxMaskSide || m_nHeight > kMaxMaskSide) {
+        Trace("CValueMask::LoadHead - mask of %d x %d is too large\n", m_nWidth, m_nHeight);
+        return false;
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/text.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -88,6 +89,36 @@ TEST_F(TextTest, AlignmentAndVerticalCentring)
     RECT right = Inked();
     EXPECT_GE(right.right, 190);
     EXPECT_LT(right.top, 20);
+}
+
+TEST(Text, UnclippedOpaqueTextStaysInsideTheContext)
+{
+    // A 40x20 context at the top left of a larger picture: columns right of it and rows below
+    // it belong to someone else.
+    constexpr int kPitch = 64, kRows = 30, kWidth = 40, kHeight = 20;
+    constexpr std::uint16_t kOutside = 0x1234;
+    std::vector<std::uint16_t> picture(kPitch * kRows, kOutside);
+    HDC dc = CreateMemoryDC(picture.data(), kPitch * 2, kWidth, kHeight);
+    HFONT font = CreateFontA(20, FW_NORMAL, "Arial");
+    ASSERT_NE(dc, nullptr);
+    ASSERT_NE(font, nullptr);
+    SelectObject(dc, font);
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, RGB(0, 0, 255));
+    for (RECT rect : {RECT{-30, -10, 10, 10}, RECT{20, 10, 300, 100}, RECT{500, 500, 600, 600}})
+        DrawTextA(dc, "Wide text", -1, &rect, DT_NOCLIP | DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    int background = 0;
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kPitch; ++x) {
+            const std::uint16_t p = picture[y * kPitch + x];
+            if (x >= kWidth || y >= kHeight) {
+                ASSERT_EQ(p, kOutside) << x << "," << y;
+            }
+            background += p == platform::ColorTo565(RGB(0, 0, 255));
+        }
+    EXPECT_GT(background, 0) << "the boxes were drawn where they meet the context";
+    DeleteObject(font);
+    DeleteMemoryDC(dc);
 }
 
 TEST(Text, UnknownFaceFallsBackToAFont)

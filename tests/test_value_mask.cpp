@@ -132,6 +132,8 @@ TEST(ValueMask, BadRecordsAreRefused)
     EXPECT_EQ(Load(Record({3, 0, 1 << 30, 1 << 30})), nullptr);                       // cells beyond any record
     EXPECT_EQ(Load(Record({3, 0, 0, 4})), nullptr);
     EXPECT_EQ(Load(Record({2, 0, 100, 100, 7, 9, 10, 10, 20})), nullptr);             // short rectangle
+    EXPECT_EQ(Load(Record({2, 0, 100, 436469760, 0, 0, 0, 0, 20, 20})), nullptr);    // taller than any map
+    EXPECT_EQ(Load(Record({1, 0, 1 << 25, 32, 0})), nullptr);                         // wider than any map
     EXPECT_EQ(Load(Record({1, 0, 64, 32})), nullptr);                                 // short uniform
     EXPECT_EQ(LoadValueMask(nullptr, 0), nullptr);
 }

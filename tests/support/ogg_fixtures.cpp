@@ -1,4 +1,4 @@
-#include "ogg_fixtures.h"
+#include "support/ogg_fixtures.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "sound_fixture.h"  // this library itself is built without the tests folder on its path
+#include "support/sound_fixture.h"
 
 #include <gtest/gtest.h>
 
