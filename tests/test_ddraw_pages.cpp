@@ -2,7 +2,10 @@
 
 #include "libs/DDrawMgr/DisplayPages.h"
 #include "libs/DDrawMgr/Dirsurf.h"
+#include "libs/DDrawMgr/ImageSurface.h"
 #include "platform/present.h"
+#include "support/image_fixtures.h"
+#include "support/surface_fixture.h"
 
 #include <cstdlib>
 #include <vector>
@@ -123,6 +126,25 @@ TEST_F(Pages, FailuresRecordTheFirstCode)
     other.error = 0;
     EXPECT_EQ(third.Create(10, 0, 16, 0), 0);
     EXPECT_EQ(other.error, 4002);
+}
+
+TEST_F(Pages, PageImagesGoToTheChosenPageAndOnlyWithAReader)
+{
+    DirectDrawMgr::SetImageLoader(GetSurfaceImageLoader());
+    host.flags = kDisplayWindowed;
+    ASSERT_EQ(pages.Create(64, 32, 0, 0), 1);
+    pages.BackPage()->Surface()->Fill(0x1234);
+    pages.ThirdPage()->Surface()->Fill(0x1234);
+    platform::RasterImage picture = fixtures::MakeTestPicture(64, 32);
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(picture.EncodePng(png));
+    const auto size = static_cast<DWORD>(png.size());
+    EXPECT_EQ(pages.LoadPageFromRez(png.data(), size, IMAGE_RID, CDisplayBufferBase::kThirdPage), 0);
+    EXPECT_EQ(pages.LoadPageFromRez(png.data(), size, 0, CDisplayBufferBase::kThirdPage), 0);
+    EXPECT_EQ(pages.LoadPageFromRez(png.data(), size, IMAGE_PNG, CDisplayBufferBase::kThirdPage), 1);
+    EXPECT_NE(testing_support::PixelAt(pages.ThirdPage()->Surface(), 0, 0), 0x1234);
+    EXPECT_EQ(testing_support::PixelAt(pages.BackPage()->Surface(), 0, 0), 0x1234);
+    DirectDrawMgr::SetImageLoader(nullptr);
 }
 
 TEST_F(Pages, NoThirdPage)

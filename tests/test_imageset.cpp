@@ -36,6 +36,40 @@ protected:
     CRezArchive archive;
 };
 
+TEST(FramePlacement, FarPositionsAndOffsetsLandOffThePage)
+{
+    CSpriteFrame frame;
+    frame.SetSize(40, 30);
+    const RECT page{0, 0, 99, 79};
+    const struct {
+        std::int32_t x, drawOffsetX;
+        std::uint32_t renderFlags;
+    } cases[] = {
+        {100, INT32_MAX, 0},                   // a damaged file's drawing offset
+        {100, INT32_MAX, kRenderMirrorX},      // counted backwards
+        {kCoordNone, 0, 0},                    // a position never set
+        {INT32_MAX, 0, kRenderMirrorX},
+    };
+    for (const auto& c : cases) {
+        frame.m_nDrawOffsetX = c.drawOffsetX;
+        CDrawable drawable;
+        drawable.m_nX = c.x;
+        drawable.m_nY = 10;
+        drawable.m_nRenderFlags = c.renderFlags;
+        FramePlacement placement;
+        EXPECT_FALSE(frame.Place(drawable, page, placement)) << c.x << " " << c.drawOffsetX;
+    }
+    frame.m_nDrawOffsetX = 6;
+    CDrawable drawable;
+    drawable.m_nX = 100;
+    drawable.m_nY = 100;
+    drawable.m_nRenderFlags = kRenderMirrorX;
+    FramePlacement placement;
+    ASSERT_TRUE(frame.Place(drawable, RECT{0, 0, 799, 599}, placement));
+    EXPECT_EQ(placement.target.left, 74);
+    EXPECT_EQ(placement.target.right, 113);
+}
+
 TEST(FrameNumber, ComesFromTheFirstDigits)
 {
     EXPECT_EQ(FrameNumberOf("FRAME03-SM-IL"), 3);

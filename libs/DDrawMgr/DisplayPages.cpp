@@ -197,9 +197,8 @@ int CDisplayBuffer::Wrap(CDirSurf* surface)
 
 int CDisplayBuffer::LoadFromRez(const BYTE* data, DWORD size, int imageType)
 {
-    if (!m_pSurface || imageType < 1 || imageType > 9)
-        return 0;
-    return m_pSurface->ReloadFromMemory(data, imageType, size, kNoColorKey);
+    // The surface refuses the types without a reader.
+    return m_pSurface ? m_pSurface->ReloadFromMemory(data, imageType, size, kNoColorKey) : 0;
 }
 
 int CDisplayBuffer::LoadFromFile(const char* fileName)
@@ -299,7 +298,7 @@ int CDisplayPages::Recreate()
 
 int CDisplayPages::LoadPageFromRez(const BYTE* data, DWORD size, int imageType, int page)
 {
-    CDisplayBuffer* target = page == 2 ? m_pThird : m_pBack;
+    CDisplayBuffer* target = page == CDisplayBufferBase::kThirdPage ? m_pThird : m_pBack;
     return target ? target->LoadFromRez(data, size, imageType) : 0;
 }
 

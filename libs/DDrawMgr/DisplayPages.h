@@ -159,6 +159,7 @@ private:
     RECT m_rcSavedWindow{};
 };
 
+// Owned by the root; the host is what the display asks of it (the root itself, or a stand-in).
 class CDisplayPages : public CFrameworkObject {
 public:
     CDisplayPages(CFramework* owner, CDisplayHost* host) : CFrameworkObject(owner, 0, 0), m_pHost(host) {}

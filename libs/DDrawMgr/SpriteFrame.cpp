@@ -27,6 +27,17 @@ RECT Exclusive(const RECT& rc)
     return RECT{rc.left, rc.top, rc.right + 1, rc.bottom + 1};
 }
 
+// One coordinate of a frame's top-left: the offsets count backwards when mirrored. Worked out
+// wide and held far outside any page, so that a damaged file's drawing offset or an unset
+// position cannot overflow here or when the frame's size is added.
+LONG PlaceAlong(bool mirrored, std::int32_t position, std::int32_t offset, std::int32_t drawOffset, std::int32_t hot)
+{
+    constexpr std::int64_t kFar = std::int64_t{1} << 30;
+    const std::int64_t shift = std::int64_t{offset} + drawOffset;
+    const std::int64_t at = (mirrored ? position - shift : position + shift) - hot;
+    return static_cast<LONG>(std::clamp(at, -kFar, kFar));
+}
+
 bool IsJpegType(int imageType)
 {
     return imageType == IMAGE_JPG || imageType == IMAGE_JP2;
@@ -188,10 +199,8 @@ bool CSpriteFrame::Place(const CDrawable& drawable, const RECT& pageBounds, Fram
 {
     const bool mirrorX = (drawable.m_nRenderFlags & kRenderMirrorX) != 0;
     const bool mirrorY = (drawable.m_nRenderFlags & kRenderMirrorY) != 0;
-    POINT at{mirrorX ? drawable.m_nX - drawable.m_nOffsetX - m_nDrawOffsetX - m_nHotX
-                     : drawable.m_nX + drawable.m_nOffsetX + m_nDrawOffsetX - m_nHotX,
-             mirrorY ? drawable.m_nY - drawable.m_nOffsetY - m_nDrawOffsetY - m_nHotY
-                     : drawable.m_nY + drawable.m_nOffsetY + m_nDrawOffsetY - m_nHotY};
+    POINT at{PlaceAlong(mirrorX, drawable.m_nX, drawable.m_nOffsetX, m_nDrawOffsetX, m_nHotX),
+             PlaceAlong(mirrorY, drawable.m_nY, drawable.m_nOffsetY, m_nDrawOffsetY, m_nHotY)};
     // Every clip is also held to the page: a clip rectangle reaching past it must not let a
     // blit leave the surface.
     RECT clip = pageBounds;

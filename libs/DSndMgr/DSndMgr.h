@@ -115,6 +115,8 @@ public:
     CSoundBufferBase* GetFreeVoice();
     CSoundBufferBase* AddVoice(int usable);
     int Fade(int targetPercent, DWORD milliseconds, int stopAtEnd);
+    // Fills the first `size` bytes of the buffer; with to8Bit the data is 16-bit PCM, two bytes
+    // read for each byte written.
     int WriteData(const BYTE* data, DWORD size, int to8Bit);
 
     // Oldest first; the sound itself is the first voice until it is picked.
