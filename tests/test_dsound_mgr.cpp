@@ -12,19 +12,8 @@ namespace {
 
 constexpr DWORD kGameFlags = 0x100EA;
 
-class SoundMgr : public ::testing::Test {
+class SoundMgr : public soundtest::HeadlessSoundTest {
 protected:
-    void SetUp() override
-    {
-        platform::SetAudioBackend(platform::AudioBackend::Headless);
-        ASSERT_EQ(m_mgr.Init(nullptr, DSSCL_NORMAL), 1);
-    }
-    void TearDown() override
-    {
-        m_mgr.Term();
-        platform::SetAudioBackend(platform::AudioBackend::Auto);
-    }
-
     CSoundBuffer* MakeSound(const std::vector<std::int16_t>& samples, int rate = 44100)
     {
         const auto format = soundtest::PcmFormat(1, 16, rate);
@@ -33,8 +22,6 @@ protected:
     }
 
     std::vector<std::int16_t> Render(std::size_t frames) { return soundtest::Render(m_mgr.GetDevice(), frames); }
-
-    CSoundMgr m_mgr;
 };
 
 LONG VolumeOf(CSoundBufferBase* voice)

@@ -210,24 +210,13 @@ TEST(WaveAdpcm, OtherFormatsAreRefused)
     EXPECT_TRUE(pcm.empty());
 }
 
-class WaveSounds : public ::testing::Test {
+class WaveSounds : public soundtest::HeadlessSoundTest {
 protected:
-    void SetUp() override
-    {
-        platform::SetAudioBackend(platform::AudioBackend::Headless);
-        ASSERT_EQ(m_mgr.Init(nullptr, DSSCL_NORMAL), 1);
-    }
-    void TearDown() override
-    {
-        m_mgr.Term();
-        platform::SetAudioBackend(platform::AudioBackend::Auto);
-    }
     std::vector<std::int16_t> PlayAndRender(CSoundBuffer* sound, std::size_t frames)
     {
         EXPECT_EQ(sound->Play(100, 0, 0, 0), 1);
         return soundtest::Render(m_mgr.GetDevice(), frames);
     }
-    CSoundMgr m_mgr;
 };
 
 TEST_F(WaveSounds, PcmOfEachKindPlays)

@@ -1,6 +1,9 @@
 #pragma once
 // Shared helpers of the sound tests: wave images and formats built in the test, and a
 // headless sound device whose output is rendered on demand.
+#include <gtest/gtest.h>
+
+#include "libs/DSndMgr/DSndMgr.h"
 #include "platform/audio.h"
 #include "platform/mmreg.h"
 
@@ -29,5 +32,22 @@ std::vector<std::uint8_t> PcmWave(const WAVEFORMATEX& format, const std::vector<
 
 // Renders `frames` stereo frames from a headless device.
 std::vector<std::int16_t> Render(IDirectSound* device, std::size_t frames);
+
+// A sound manager on a headless device, for a test's lifetime.
+class HeadlessSoundTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SetAudioBackend(platform::AudioBackend::Headless);
+        ASSERT_EQ(m_mgr.Init(nullptr, DSSCL_NORMAL), 1);
+    }
+    void TearDown() override
+    {
+        m_mgr.Term();
+        platform::SetAudioBackend(platform::AudioBackend::Auto);
+    }
+
+    CSoundMgr m_mgr;
+};
 
 }  // namespace soundtest
