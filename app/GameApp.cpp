@@ -10,6 +10,7 @@
 #include "app/SaveGames.h"
 #include "app/StateMgr.h"
 #include "app/WindowBase.h"
+#include "game/GameGlobals.h"
 #include "gui/DialogPainter.h"
 #include "gui/StringTable.h"
 #include "libs/DDrawMgr/ImageSurface.h"
@@ -407,11 +408,10 @@ void CGameApp::OnMessageBoxClosed(int boxId)
 
 void CGameApp::NewGame()
 {
-    g_bCheatMode = false;
+    ResetForNewGame();
     m_GameStartTime = NowAsFileTime();
     MakeGuidString(m_szGameGuid);
-    // The cheat-used flag, the score and the pictures' use counts are reset here once the
-    // game and the picture database exist.
+    // The pictures' use counts are reset here once the picture database exists.
     m_States.Change(GS_PLAY);
 }
 
