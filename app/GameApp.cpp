@@ -11,6 +11,7 @@
 #include "app/StateMgr.h"
 #include "app/WindowBase.h"
 #include "game/GameGlobals.h"
+#include "game/Music.h"
 #include "gui/DialogPainter.h"
 #include "gui/StringTable.h"
 #include "libs/DDrawMgr/ImageSurface.h"
@@ -121,6 +122,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     CreateDialogWorkSurfaces(&m_Root);
     if (CSoundItem* beltStop = m_Root.m_pSoundSetMgr->Find("GAME_PIECEBELTSTOP"))
         beltStop->m_nMinRepeatInterval = 333;
+    g_MusicStreams.Clear();
     if (!m_States.Change(GS_LOGO))
         return false;
     g_bAppInitialised = true;
@@ -170,8 +172,14 @@ void CGameApp::LoadGlobalAssets()
 
 void CGameApp::LoadSettings()
 {
-    m_Settings.Load(m_szSettingsPath);
+    CSettingsLinks links;
+    links.pickFirstMusicTrack = [](int storedTrack) {
+        g_nMusicTrack = storedTrack;
+        PickFirstMusicTrack();
+    };
+    m_Settings.Load(m_szSettingsPath, links);
     m_bFullScreen = m_Settings.m_bFullScreen;
+    g_nMusicVolume = m_Settings.m_nMusicVolume;
 }
 
 void CGameApp::SaveSettings()
@@ -185,7 +193,7 @@ void CGameApp::SaveSettings()
     state.bWindowed = m_Root.IsWindowed();
     state.bSoundEnabled = g_bSoundEnabled != 0;
     state.nEffectsVolume = g_nEffectsVolume;
-    state.nMusicTrack = m_Settings.m_nMusicTrack;
+    state.nMusicTrack = g_nMusicTrack;
     m_Settings.Save(m_szSettingsPath, state);
 }
 
@@ -201,6 +209,7 @@ void CGameApp::Term()
     m_States.Term();
     SetDialogStateMgr(nullptr);
     FreeDialogWorkSurfaces(&m_Root);
+    g_MusicStreams.Clear();
     m_Root.Shutdown();
     if (m_Archive.IsOpen())
         m_Archive.Close();
@@ -227,6 +236,7 @@ int CGameApp::Update()
     if (g_bFrameFreeze && g_bCheatMode)
         return 1;
     FrameStep();
+    g_MusicStreams.Update();
     AdvanceGameClock();
     SampleMousePosition();
     ForwardToScreen([](CStateBase& screen) { return screen.Frame(); });
@@ -375,6 +385,7 @@ void CGameApp::SetVolumes(int effects, int music)
     music = music < 0 ? 0 : music > 100 ? 100 : music;
     g_nEffectsVolume = effects;
     m_Settings.m_nMusicVolume = music;
+    g_nMusicVolume = music;
     if (m_Root.m_pSoundSetMgr)
         m_Root.m_pSoundSetMgr->SetVolume(2, music);
 }
