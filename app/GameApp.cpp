@@ -12,6 +12,8 @@
 #include "app/WindowBase.h"
 #include "game/GameGlobals.h"
 #include "game/Music.h"
+#include "game/TrackLayout.h"
+#include "game/TrainLogics.h"
 #include "gui/DialogPainter.h"
 #include "gui/StringTable.h"
 #include "pictures/PictureDatabase.h"
@@ -118,6 +120,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     m_Root.m_pSoundSetMgr->RegisterDecoder(&m_OggDecoder);
     RegisterCustomImageType(&m_GrmDecoder);
     // The game's Logic callbacks are registered here once they exist.
+    RegisterTrainLogics(*m_Root.m_pLogicRegistry);
 
     if (!m_States.Init(nullptr))
         return false;
@@ -250,6 +253,7 @@ void CGameApp::Term()
     }
     // Every screen, and whatever a screen owns, goes while the framework and the log live.
     m_States.Term();
+    g_TrackLayout.Clear();
     SetDialogStateMgr(nullptr);
     FreeDialogWorkSurfaces(&m_Root);
     g_MusicStreams.Clear();
