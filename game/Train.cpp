@@ -78,6 +78,8 @@ bool CTrain::Append(std::unique_ptr<CTrainPart> part)
 
 bool CTrain::AddPart(int type, int frame)
 {
+    if (m_nPartCount >= kMaxTrainParts)
+        return false;
     std::unique_ptr<CTrainPart> part = CreateTrainPart(type);
     if (!part->Create(this, m_nPartCount, frame, m_nDirection)) {
         part->DiscardSprites();
@@ -88,6 +90,8 @@ bool CTrain::AddPart(int type, int frame)
 
 bool CTrain::AddCar(int frame, int kind, int number)
 {
+    if (m_nPartCount >= kMaxTrainParts)
+        return false;
     auto car = std::make_unique<CTrainCar>();
     if (!car->Create(this, m_nPartCount, frame, m_nDirection, kind, number)) {
         car->DiscardSprites();
