@@ -239,7 +239,7 @@ bool CTrainCar::CreateNumberSprite()
 CSprite* CTrainCar::NumberSprite() const
 {
     CSpriteMgr* sprites = GameSprites();
-    return sprites && m_nNumberUid ? sprites->FindByUniqueId(m_nNumberUid) : nullptr;
+    return sprites && m_nNumberUid ? sprites->FindRegistered(m_nNumberUid) : nullptr;
 }
 
 PictureEntry* CTrainCar::Picture() const { return m_nPictureId ? g_PictureDatabase.GetEntry(m_nPictureId) : nullptr; }
