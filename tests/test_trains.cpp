@@ -12,6 +12,8 @@
 #include "game/TrainCar.h"
 #include "libs/DDrawMgr/ImageSet.h"
 #include "platform/bytes.h"
+#include "platform/trace.h"
+#include "sprites/EffectsList.h"
 #include "sprites/SpriteContainer.h"
 #include "sprites/SpriteMgr.h"
 #include "sprites/SpriteUtil.h"
@@ -416,6 +418,53 @@ TEST_F(Trains, AHorizontalTrainAdvancesSevenHundredAndTwentyPixelsAndTwoParts)
     EXPECT_EQ(Posted().size(), 3u);
 }
 
+TEST_F(Trains, PartsOutliveAPurgeOfTheTrainSprites)
+{
+    CTrainCar* car = StationCar();
+    TrainFrame();
+    ASSERT_NE(car->Sprite(), nullptr);
+    ASSERT_NE(car->NumberSprite(), nullptr);
+    // The end of a level removes every sprite of id 1501 at once, behind the parts' backs.
+    KillSpritesWithId(GameSprites(), kTrainPartSpriteId, true);
+    EXPECT_EQ(car->Sprite(), nullptr);
+    EXPECT_EQ(car->NumberSprite(), nullptr);
+    car->Update();
+    EXPECT_TRUE(car->Recreate());
+    EXPECT_TRUE(car->Restore());
+    TrainFrame();
+    g_TrackLayout.Clear();
+    EXPECT_FALSE(SpriteWithIdExists(GameSprites(), kTrainPartSpriteId));
+}
+
+TEST_F(Trains, ALevelWhoseTrainsCannotBeBuiltStillStartsAndItsTrainsRunOut)
+{
+    std::vector<std::string> trace;
+    platform::SetDebugOutputSink([&](const char* text) { trace.emplace_back(text); });
+    g_PictureDatabase.Term();  // no pictures: no car can be made
+    g_LevelParams.m_nCarsPerTrain = 2;
+    EXPECT_TRUE(g_TrackLayout.Setup(2, TERRAIN_GRASS));
+    platform::SetDebugOutputSink(nullptr);
+    EXPECT_TRUE(std::any_of(trace.begin(), trace.end(),
+                            [](const std::string& line) { return line.find("could not be built") != std::string::npos; }));
+    ASSERT_EQ(g_TrackLayout.TrainCount(), 2);
+    EXPECT_EQ(g_TrackLayout.GetTrain(0).PartCount(), 1) << "the engine only";
+    EXPECT_EQ(g_TrackLayout.CountCars(), 0);
+    TrainFrame();
+    EXPECT_EQ(CountSpritesWithId(GameSprites(), kTrainPartSpriteId), 2) << "the failed cars left no sprite";
+    EXPECT_EQ(CountSpritesWithId(GameSprites(), kTrackLightSpriteId), 2);
+    g_TrackLayout.SetAllStates(TRAINSTATE_ARRIVING);
+    ASSERT_TRUE(RunUntil([] { return g_TrackLayout.AllTrainsInState(TRAINSTATE_GONE); }));
+    EXPECT_TRUE(Posted().empty());
+
+    // A train left without any part has no last part to wait for.
+    CTrain& train = g_TrackLayout.GetTrain(0);
+    train.Clear();
+    EXPECT_EQ(train.GetPart(train.PartCount() - 1), nullptr);
+    train.SetState(TRAINSTATE_DEPARTING);
+    TrainFrame();
+    EXPECT_EQ(train.State(), TRAINSTATE_GONE);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Layout
 
@@ -440,6 +489,7 @@ TEST_F(Trains, LayoutTypesPlaceTheirTrainsAndStartThemInARandomOrder)
     std::set<int> eastStarts;
     for (int seed = 1; seed < 40 && eastStarts.size() < 2; ++seed) {
         SRand(static_cast<std::uint32_t>(seed));
+        root.m_pEffectsList->Clear();
         ASSERT_TRUE(g_TrackLayout.Setup(5, TERRAIN_SAND));
         EXPECT_EQ(g_TrackLayout.GetTrain(0).Y(), kUpperHorizontalTrackY);
         EXPECT_EQ(g_TrackLayout.GetTrain(1).Y(), kLowerHorizontalTrackY);
@@ -447,6 +497,15 @@ TEST_F(Trains, LayoutTypesPlaceTheirTrainsAndStartThemInARandomOrder)
         eastStarts.insert(g_TrackLayout.GetTrain(0).X());
     }
     EXPECT_EQ(eastStarts, (std::set<int>{-800, -2800}));
+
+    // The rails are drawn where the trains run.
+    const CImageSet* tracks = root.m_pImageSetMgr->Find("GAME_LAYOUTS_COMMON_TRACKS");
+    ASSERT_NE(tracks, nullptr);
+    std::multiset<int> rails;
+    for (const auto& item : root.m_pEffectsList->Items())
+        if (const auto* image = dynamic_cast<const CImageEffect*>(item.get()); image && image->m_pFrame == tracks->GetImage(2))
+            rails.insert(image->m_nY);
+    EXPECT_EQ(rails, (std::multiset<int>{kUpperHorizontalTrackY, kLowerHorizontalTrackY}));
 }
 
 TEST_F(Trains, TheTrainUnderTheCursorAndQueriesOnAnEmptyLayout)
