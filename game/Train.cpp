@@ -12,7 +12,6 @@
 #include "game/GameServices.h"
 #include "game/LevelParams.h"
 #include "game/SoundCues.h"
-#include "game/TrackLayout.h"
 #include "pictures/PictureDatabase.h"
 #include "platform/bytes.h"
 #include "platform/messages.h"

@@ -14,6 +14,7 @@
 
 class CImageSet;
 class CSpriteFrame;
+struct BlockerLayout;
 struct PictureEntry;
 
 enum CarKind { CAR_VERTICAL = 1, CAR_VERTICAL_BONUS = 2, CAR_HORIZONTAL = 3, CAR_HORIZONTAL_BONUS = 4 };
@@ -128,6 +129,11 @@ private:
     // when it cannot be made or placed, or the car is full.
     bool PlaceCellPiece(int kind, int column, int row);
     void RemoveAllPieces();
+    // No pieces, no filled cells, no completed rows.
+    void EmptyCargo();
+    void PlaceBlockerLayout(const BlockerLayout& layout);
+    // New numbered names for the car's two sets, and their frames.
+    void MakeImageSets();
     void CountPictureUse();
     bool InitGrid();
     bool CreateNumberSprite();
