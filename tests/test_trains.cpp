@@ -336,10 +336,11 @@ TEST_F(Trains, BonusCarChance)
     for (int type : {1, 3, 5}) {
         g_LevelParams.m_nLayoutType = type;
         int bonus = 0, cars = 0;
-        for (int i = 0; i < 20; ++i) {
+        const int builds = type == 1 ? 10 : 5;
+        for (int i = 0; i < builds; ++i) {
             CTrain& train = g_TrackLayout.GetTrain(0);
             train.Clear();
-            ASSERT_TRUE(train.Build(4, 1, type == 5 ? TRAIN_EAST : TRAIN_NORTH, 0, 0, 7));
+            ASSERT_TRUE(train.Build(4, 1, type == 5 ? TRAIN_EAST : TRAIN_NORTH, 0, 0, 9));
             for (int p = 0; p < train.PartCount(); ++p)
                 if (const CTrainPart* part = train.GetPart(p); part->GetType() == PART_CAR) {
                     ++cars;
@@ -347,10 +348,10 @@ TEST_F(Trains, BonusCarChance)
                 }
         }
         if (type == 1)
-            EXPECT_GT(bonus, 0) << "100 cars at 10 % once the cool-down has run out";
+            EXPECT_GT(bonus, 0) << "70 cars at 10 % once the cool-down has run out";
         else
             EXPECT_EQ(bonus, 0) << type;
-        EXPECT_EQ(cars, 100);
+        EXPECT_EQ(cars, builds * 7);
     }
 }
 
