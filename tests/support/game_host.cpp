@@ -3,6 +3,7 @@
 #include "app/AppGlobals.h"
 #include "app/GameState.h"
 #include "game/GameGlobals.h"
+#include "game/GameLogics.h"
 #include "game/Music.h"
 #include "libs/DSndMgr/SoundSet.h"
 #include "platform/audio.h"
@@ -35,6 +36,7 @@ void GameHost::SetUp()
     g_ScreenServices.framework = &root;
     g_ScreenServices.archive = &archive;
     root.m_pImageSetMgr->SetColorKey(255, 0, 255);
+    RegisterGameLogics(root.m_pLogicRegistry.get());
     root.m_pSoundSetMgr->RegisterDecoder(&m_Ogg);
     root.m_pImageSetMgr->LoadFolder(archive.FindFolder("GAME_IMAGES"), "GAME", "_");
     root.m_pSoundSetMgr->LoadFolder(archive.FindFolder("GAME_SOUNDS"), "GAME", "_");
@@ -72,6 +74,13 @@ void GameHost::Frame(std::uint32_t ms)
     if (CSoundMgr* system = root.m_pSoundSetMgr->GetSoundSystem())
         system->UpdateEffects();
     ClearFrameInput();
+}
+
+void GameHost::StartPlaying()
+{
+    static std::uint8_t standIn;
+    g_pPlayScreen = reinterpret_cast<CPlayScreen*>(&standIn);
+    g_nPlayPhase = PHASE_PLAYING;
 }
 
 void GameHost::MouseAt(int x, int y)

@@ -33,6 +33,9 @@ protected:
             Frame(ms);
     }
     void MouseAt(int x, int y);
+    // The play phase with a live play screen, as the PLAY screen's StartPlaying leaves it (the
+    // screen itself is a stand-in address that nothing dereferences).
+    void StartPlaying();
 
     // Every command posted to the main window since the last call: command and lParam.
     std::vector<std::pair<int, LPARAM>> Posted();
