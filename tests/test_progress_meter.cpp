@@ -6,6 +6,7 @@
 #include "game/GameGlobals.h"
 #include "game/ProgressMeter.h"
 #include "libs/DDrawMgr/ImageSet.h"
+#include "libs/DDrawMgr/SpriteFrame.h"
 #include "sprites/EffectsList.h"
 #include "support/game_host.h"
 
@@ -123,4 +124,17 @@ TEST_F(ProgressMeter, ALoadedMeterDrawsItsLevelAtOnce)
     EXPECT_EQ(loaded.Load(negative, negative + 8), nullptr);
     EXPECT_EQ(loaded.Load(record, record + 4), nullptr);
     EXPECT_EQ(loaded.m_nCurrent, 1250);
+}
+
+TEST_F(ProgressMeter, TheBackgroundCoversEverySegmentAndTheLight)
+{
+    const CSpriteFrame* background = meter.m_pImageSet->GetImage(0);
+    const auto inside = [&](int offsetX, const CSpriteFrame* frame) {
+        const int left = offsetX - frame->m_nHotX, top = -frame->m_nHotY;
+        return left >= -background->m_nHotX && left + frame->m_nWidth <= background->m_nWidth - background->m_nHotX &&
+               top >= -background->m_nHotY && top + frame->m_nHeight <= background->m_nHeight - background->m_nHotY;
+    };
+    for (int segment = 1; segment <= CProgressMeter::kSegments; ++segment)
+        EXPECT_TRUE(inside(-16 + segment, meter.m_pImageSet->GetImage(1))) << segment;
+    EXPECT_TRUE(inside(18, meter.m_pImageSet->GetImage(2)));
 }

@@ -6,6 +6,7 @@
 
 #include "app/AppGlobals.h"
 #include "game/GameCommands.h"
+#include "game/GameGlobals.h"
 #include "game/ScorePopups.h"
 #include "libs/DDrawMgr/ImageSet.h"
 #include "libs/DDrawMgr/SpriteFrame.h"
@@ -101,4 +102,27 @@ TEST_F(ScorePopups, AFlyingStarFadesOutOnItsWay)
     EXPECT_EQ(star->m_nX, 400 - 125 * 360 / 750);
     EXPECT_EQ(star->m_nY, 300 + 125 * 360 / 750);
     EXPECT_EQ(star->m_nAlpha, 360 * 246 / 750);
+}
+
+TEST_F(ScorePopups, EveryFrameThePopupsAndSignsShowIsInTheArchive)
+{
+    const auto has = [&](const char* set, int frame) {
+        const CImageSet* images = root.m_pImageSetMgr->Find(set);
+        return images && images->GetImage(frame) != nullptr;
+    };
+    for (const char* digits : {"GAME_NUMBERS_PIECEPOINTS", "GAME_NUMBERS_COMBOPOINTS"})
+        for (int digit = 0; digit <= 9; ++digit)
+            EXPECT_TRUE(has(digits, digit)) << digits << " " << digit;
+    for (int rows = 2; rows <= 12; ++rows)
+        EXPECT_TRUE(has("GAME_SIGNS_MULTI", rows)) << rows;
+    for (int seconds = 5; seconds <= 30; seconds += 5)
+        EXPECT_TRUE(has("GAME_QUORVIK_PENALTY", seconds)) << seconds;
+    for (int kind = GAMEOVER_BYPLAYER; kind <= GAMEOVER_TIMEOUT; ++kind) {
+        EXPECT_TRUE(has("GAME_SIGNS_GAMEOVER", kind)) << kind;
+        EXPECT_TRUE(has("GAME_SIGNS_GAMEOVER_DROPSHADOW", kind)) << kind;
+    }
+    for (int hint = 1; hint <= 5; ++hint)
+        EXPECT_TRUE(has("GAME_POPUPS", hint)) << hint;
+    EXPECT_TRUE(has("GAME_SPECIALFX_BLUESTAR", 1));
+    EXPECT_TRUE(has("GAME_POWERUPS_SINGLE1", 1));
 }
