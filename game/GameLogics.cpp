@@ -7,6 +7,8 @@
 #include "game/GameGlobals.h"
 #include "game/GameServices.h"
 #include "game/LogicFades.h"
+#include "game/PieceLogic.h"
+#include "game/PowerUps.h"
 #include "game/ScorePopups.h"
 #include "game/SoundCues.h"
 #include "libs/DDrawMgr/ImageSet.h"
@@ -138,10 +140,10 @@ constexpr std::array<GameLogicEntry, 49> kGameLogics{{
     {"ScoreSingleAddLogic", ScoreSingleAddLogic},
     {"FireworksBallLogic", nullptr},
     {"ExplodeImagePiecesLogic", nullptr},
-    {"PieceLogic", nullptr},
-    {"CargoDoorLogic", nullptr},
-    {"PieceShadowLogic", nullptr},
-    {"PiecePowerupLogic", nullptr},
+    {"PieceLogic", PieceLogic},
+    {"CargoDoorLogic", CargoDoorLogic},
+    {"PieceShadowLogic", PieceShadowLogic},
+    {"PiecePowerupLogic", PiecePowerupLogic},
     {"TrainCarLogic", nullptr},
     {"TrainRowPackLogic", nullptr},
     {"TrainTimerLogic", nullptr},
