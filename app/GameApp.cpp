@@ -13,8 +13,10 @@
 #include "game/GameGlobals.h"
 #include "game/GameLogics.h"
 #include "game/Music.h"
+#include "game/TrackLayout.h"
 #include "gui/DialogPainter.h"
 #include "gui/StringTable.h"
+#include "pictures/PictureDatabase.h"
 #include "libs/DDrawMgr/ImageSurface.h"
 #include "platform/datadir.h"
 #include "platform/filetime.h"
@@ -104,7 +106,11 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
         return false;
     g_ScreenServices = {&m_Root, &m_Archive, &m_nFps};
     LoadSettings();
-    // The picture database opens here once it exists.
+    if (!OpenPictureDatabase()) {
+        MessageBox(nullptr, "ERROR - Unable to access the picture database file!", kGameName, MB_ICONWARNING);
+        PostMessage(g_hMainWnd, WM_CLOSE, 0, 0);
+        return false;
+    }
 
     if (!StartDisplay())
         return false;
@@ -128,6 +134,39 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
         return false;
     g_bAppInitialised = true;
     return true;
+}
+
+bool CGameApp::OpenPictureDatabase()
+{
+    g_PictureDatabase.Init();
+    if (TryPictureDatabaseAt(m_szPictureDbPath))
+        return true;
+    // A folder where the file cannot be kept: the player's own data folder for the rest of the run.
+    const std::string fallback = platform::UserDataFolder() + "Brakkel.dat";
+    if (fallback == m_szPictureDbPath || !TryPictureDatabaseAt(fallback))
+        return false;
+    CopyPath(m_szPictureDbPath, fallback);
+    return true;
+}
+
+bool CGameApp::TryPictureDatabaseAt(const std::string& path)
+{
+    if (g_PictureDatabase.ReadIndex(path.c_str()) > 0) {
+        m_bPicturesRead = true;
+        return true;
+    }
+    // A file that gives no pictures may still hold the player's: it is kept, not overwritten.
+    const std::string aside = MovePictureFileAside(path.c_str());
+    if (!aside.empty()) {
+        Trace("WARNING - The picture database %s could not be read; it was kept as %s\n", path.c_str(), aside.c_str());
+        if (m_bLogging)
+            m_Log.Log("The picture database %s could not be read; it was kept as %s and the built-in pictures "
+                      "were written in its place.\n",
+                      path.c_str(), aside.c_str());
+    }
+    m_bPicturesRead = ExtractResourceToFile("PICTURES", "PICDB", path.c_str()) &&
+                      g_PictureDatabase.ReadIndex(path.c_str()) > 0;
+    return m_bPicturesRead;
 }
 
 bool CGameApp::StartDisplay()
@@ -205,9 +244,15 @@ void CGameApp::Term()
     m_bTermPending = false;
     ++m_nTermCount;
     SaveSettings();
-    // The picture database writes its index here once it exists (only when it was read).
+    if (m_bPicturesRead) {
+        if (!g_PictureDatabase.WriteIndex(m_szPictureDbPath))
+            Trace("ERROR - Can't write the picture database index to %s\n", m_szPictureDbPath);
+        g_PictureDatabase.Term();
+        m_bPicturesRead = false;
+    }
     // Every screen, and whatever a screen owns, goes while the framework and the log live.
     m_States.Term();
+    g_TrackLayout.Clear();
     SetDialogStateMgr(nullptr);
     FreeDialogWorkSurfaces(&m_Root);
     g_MusicStreams.Clear();
@@ -411,7 +456,7 @@ void CGameApp::OnMessageBoxClosed(int boxId)
         // Both home score tables are emptied here once they exist.
         break;
     case BOX_REMOVEPICTURES:
-        // The picture database removes its custom pictures here once it exists.
+        g_PictureDatabase.RemoveAllCustom();
         break;
     default:
         break;
@@ -423,7 +468,9 @@ void CGameApp::NewGame()
     ResetForNewGame();
     m_GameStartTime = NowAsFileTime();
     MakeGuidString(m_szGameGuid);
-    // The pictures' use counts are reset here once the picture database exists.
+    // Each custom picture is shown once a game.
+    g_PictureDatabase.ResetCustomUse();
+    g_PictureDatabase.FlagBuiltInShown();
     m_States.Change(GS_PLAY);
 }
 

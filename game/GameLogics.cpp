@@ -11,6 +11,7 @@
 #include "game/PowerUps.h"
 #include "game/ScorePopups.h"
 #include "game/SoundCues.h"
+#include "game/TrainLogics.h"
 #include "libs/DDrawMgr/ImageSet.h"
 #include "platform/messages.h"
 #include "platform/window.h"
@@ -30,7 +31,7 @@ enum : std::int32_t {
     kStateFadeOut = 20002,
 };
 // Time words.
-enum : int { kTimeStart = 0, kTimeEnd = 1, kTimeDeadline = 2 };
+enum : int { kTimeDeadline = 2 };  // after the start and end of TrainLogicTimes
 // Data words of the signs: the command posted when they close.
 enum : int { kDataCommand = 0, kDataParam = 1, kDataPlayed = 2 };
 
@@ -144,12 +145,12 @@ constexpr std::array<GameLogicEntry, 49> kGameLogics{{
     {"CargoDoorLogic", CargoDoorLogic},
     {"PieceShadowLogic", PieceShadowLogic},
     {"PiecePowerupLogic", PiecePowerupLogic},
-    {"TrainCarLogic", nullptr},
-    {"TrainRowPackLogic", nullptr},
-    {"TrainTimerLogic", nullptr},
-    {"TrainTimerDigitLogic", nullptr},
-    {"TrainClickSignLogic", nullptr},
-    {"TrainLightLogic", nullptr},
+    {"TrainCarLogic", TrainCarLogic},
+    {"TrainRowPackLogic", TrainRowPackLogic},
+    {"TrainTimerLogic", TrainTimerLogic},
+    {"TrainTimerDigitLogic", TrainTimerDigitLogic},
+    {"TrainClickSignLogic", TrainClickSignLogic},
+    {"TrainLightLogic", TrainLightLogic},
     {"CitySignLogic", nullptr},
     {"CityIntroPlateLogic", nullptr},
     {"CityIntroPlateShadowLogic", nullptr},
