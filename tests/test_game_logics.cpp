@@ -106,10 +106,10 @@ TEST_F(GameLogics, TheGameOverSignWaitsForInputThenMovesToNameEntry)
     EXPECT_EQ(shadow->m_nZ, 998);
     Frames(300);  // five seconds: no deadline
     EXPECT_TRUE(Exists(uid));
-    EXPECT_TRUE(Posted().empty());
+    EXPECT_TRUE(TakeCommands().empty());
     g_bRightClickThisFrame = true;
     Frame();
-    EXPECT_EQ(Posted(), (std::vector<std::pair<int, LPARAM>>{{CMD_PHASEAFTERSIGN, PHASE_GAMEOVER}}));
+    EXPECT_EQ(TakeCommands(), (std::vector<std::pair<int, LPARAM>>{{CMD_PHASEAFTERSIGN, PHASE_GAMEOVER}}));
     Frames(17);
     EXPECT_EQ(root.m_pSpriteMgr->FindById(kGameOverShadowId), nullptr);
     EXPECT_FALSE(Exists(uid));

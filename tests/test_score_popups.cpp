@@ -85,7 +85,7 @@ TEST_F(ScorePopups, SingleAwardsArriveOneAfterAnother)
     std::vector<int> arrivals;
     for (int t = 0; t <= 2200; t += 10) {
         Frame(10);
-        for (const auto& [command, lParam] : Posted())
+        for (const auto& [command, lParam] : TakeCommands())
             if (command == CMD_SINGLEAWARDED && lParam == 1)
                 arrivals.push_back(static_cast<int>(g_nGameClock) - now);
     }
