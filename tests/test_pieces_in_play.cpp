@@ -96,7 +96,8 @@ protected:
     // Single pieces into every free cell of the rows but the skipped columns.
     void FillRows(int firstRow, int rows, int skipFrom, int skipTo)
     {
-        const PieceShape& one = CPiece::Create(PIECE_SINGLE)->m_aShapes[0];
+        const auto single = CPiece::Create(PIECE_SINGLE);
+        const PieceShape& one = single->m_aShapes[0];
         for (int row = firstRow; row < firstRow + rows; ++row)
             for (int column = 0; column < Car().Grid().Columns(); ++column) {
                 if ((column >= skipFrom && column <= skipTo) || Car().Grid().Get(column, row) != 0)
@@ -114,9 +115,17 @@ protected:
         g_bLeftClickThisFrame = true;
         Frame();
     }
-    // Picks the front belt piece up and brings it over (x, y), held.
+    // Frames until the main belt carries `count` pieces.
+    void WaitForPieces(int count)
+    {
+        for (int i = 0; i < 3000 && g_MainBelt.Count() < count; ++i)
+            Frame();
+        Frames(40);  // the last one reaches its slot
+    }
+    // Picks the front belt piece up as `kind`, held.
     CSprite* PickFront(int kind, int rotation, int powerup = POWERUP_NONE)
     {
+        WaitForPieces(1);
         CSprite* front = BeltSprite(g_MainBelt, 0);
         EXPECT_NE(front, nullptr);
         if (!front)
@@ -186,4 +195,88 @@ TEST_F(PiecesInPlay, APieceIsPickedTurnedAndDroppedIntoACarThatCompletesTwoRows)
     EXPECT_TRUE(Sounding("GAME_ROWPACK2"));
     Frames(60);
     EXPECT_GE(g_ProgressMeter.m_nDrawnSegments, 1) << "the meter fills";
+}
+
+class PowerupFamilies : public PiecesInPlay {
+protected:
+    // The points of a drop of the front piece as `kind` carrying `powerup`, its top-left cell
+    // at (column, row).
+    // `beforeDrop` runs with the piece in the hand.
+    template <class BeforeDrop>
+    int Drop(int kind, int powerup, int column, int row, BeforeDrop beforeDrop)
+    {
+        const int before = g_nScore;
+        CSprite* piece = PickFront(kind, 0, powerup);
+        if (!piece)
+            return -1;
+        if (powerup != POWERUP_NONE)
+            CreatePowerupIcon(piece);
+        const POINT at = DropPoint(PieceOf(piece)->m_aShapes[0], column, row);
+        MouseAt(at.x, at.y);
+        Frame();
+        Hush();
+        beforeDrop();
+        ClickAt(at.x, at.y);
+        return g_nScore - before;
+    }
+    int Drop(int kind, int powerup, int column, int row)
+    {
+        return Drop(kind, powerup, column, row, [] {});
+    }
+};
+
+TEST_F(PowerupFamilies, EachFamilyActsWhenItsPieceIsPlaced)
+{
+    // Time: five seconds a step off the current cars' times.
+    EXPECT_EQ(Drop(PIECE_SINGLE, POWERUP_TIMEBONUS10, 0, 3), 25);
+    auto commands = TakeCommands();
+    EXPECT_EQ(CommandCount(commands, CMD_TIMEBONUS, 10), 1);
+    EXPECT_TRUE(Sounding("GAME_TIMEBONUS"));
+    EXPECT_EQ(CountSpritesWithId(root.m_pSpriteMgr.get(), kPowerupIconId), 1) << "the icon of the placed piece sinks away";
+    Frames(51);
+    EXPECT_EQ(CountSpritesWithId(root.m_pSpriteMgr.get(), kPowerupIconId), 0) << "gone after 800 ms";
+
+    // Fill: the row under the cursor fills and counts as a completed row.
+    EXPECT_EQ(Drop(PIECE_SINGLE, POWERUP_ROWFILL, 0, 4), 25);
+    EXPECT_EQ(Car().Grid().CountRowsWithout(0) >= 1, true);
+    for (int column = 0; column < Car().Grid().Columns(); ++column)
+        EXPECT_NE(Car().Grid().Get(column, 4), 0) << column;
+    EXPECT_TRUE(Sounding("GAME_ROWPACK1"));
+    TakeCommands();
+
+    // Singles: two awards fly to the singles belt, one after another.
+    const int singles = g_SinglesBelt.Count();
+    EXPECT_EQ(Drop(PIECE_SINGLE, POWERUP_SINGLE2, 0, 7), 25);
+    Frames(80);
+    commands = TakeCommands();
+    EXPECT_EQ(CommandCount(commands, CMD_SINGLEAWARDED, 1), 2);
+    EXPECT_EQ(g_SinglesBelt.Count(), singles + 2);
+
+    // Multiplier: the points times three, with the blue stars.
+    EXPECT_EQ(Drop(PIECE_SQUARE, POWERUP_MULTIPLIER3, 0, 8), 300);
+    EXPECT_TRUE(Sounding("GAME_MULTIPLIER"));
+    EXPECT_EQ(Popups("GAME_SPECIALFX_BLUESTAR"), 7);
+    EXPECT_EQ(g_nBestMovePoints, 300);
+
+    // Bomb: the first pieces of the main belt burst one after another.
+    WaitForPieces(5);
+    ASSERT_GE(g_MainBelt.Count(), 5);
+    std::vector<std::int32_t> riding;
+    EXPECT_EQ(Drop(PIECE_SINGLE, POWERUP_BOMB3, 0, 10, [&] {
+                  for (int i = 0; i < 4; ++i)
+                      riding.push_back(g_MainBelt.IdAt(i));
+              }),
+              25);
+    commands = TakeCommands();
+    EXPECT_EQ(CommandCount(commands, CMD_BELTBOMB, 3), 1);
+    const auto exists = [&](std::int32_t uid) { return root.m_pSpriteMgr->FindByUniqueId(uid) != nullptr; };
+    Frames(30);  // 480 ms
+    EXPECT_TRUE(exists(riding[0]));
+    Frames(3);
+    EXPECT_FALSE(exists(riding[0]));
+    EXPECT_TRUE(exists(riding[1])) << "250 ms later";
+    Frames(32);
+    EXPECT_FALSE(exists(riding[1]));
+    EXPECT_FALSE(exists(riding[2]));
+    EXPECT_TRUE(exists(riding[3])) << "three pieces burst";
 }
