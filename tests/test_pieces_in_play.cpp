@@ -236,7 +236,9 @@ TEST_F(PiecesInPlay, APieceIsPickedTurnedAndDroppedIntoACarThatCompletesTwoRows)
     EXPECT_EQ(Popups("GAME_NUMBERS_COMBOPOINTS"), 3);
     EXPECT_TRUE(Sounding("GAME_PIECEPLACEINGRID"));
     EXPECT_TRUE(Sounding("GAME_ROWPACK2"));
-    Frames(60);
+    Frames(20);
+    Shoot("pieces_two_rows");
+    Frames(40);
     EXPECT_GE(g_ProgressMeter.m_nDrawnSegments, 1) << "the meter fills";
 }
 
@@ -302,6 +304,8 @@ TEST_F(PowerupFamilies, EachFamilyActsWhenItsPieceIsPlaced)
     EXPECT_EQ(Drop(PIECE_SQUARE, POWERUP_MULTIPLIER3), 300);
     EXPECT_TRUE(Sounding("GAME_MULTIPLIER"));
     EXPECT_EQ(Popups("GAME_SPECIALFX_BLUESTAR"), 7);
+    Frames(20);
+    Shoot("pieces_multiplier");
     EXPECT_EQ(g_nBestMovePoints, 300);
 
     // Bomb: the first pieces of the main belt burst one after another.
