@@ -86,29 +86,33 @@ bool AnyInputThisFrame() { return g_bLeftClickThisFrame || g_bRightClickThisFram
 
 bool GameClockReached(const CLogic& logic, int word) { return GameNow() >= logic.m_anTimes[word]; }
 
+// The fade states of a sign or pop-up: fading in, then standing (true), then fading out.
+bool StepSignFades(CSprite* sprite)
+{
+    CLogic& logic = *sprite->m_pLogic;
+    if (logic.m_nEvent == kStateFadeIn) {
+        if (RunFadeIn(sprite))
+            logic.m_nEvent = kStateRunning;
+        return false;
+    }
+    if (logic.m_nEvent == kStateFadeOut) {
+        RunFadeOut(sprite);
+        return false;
+    }
+    return logic.m_nEvent == kStateRunning;
+}
+
 // The hint pop-ups: fade in, wait for their closing test, fade out.
 void RunHint(CSprite* sprite, bool (*closes)(CSprite*))
 {
     CLogic& logic = *sprite->m_pLogic;
-    switch (logic.m_nEvent) {
-    case kLogicEventNew:
+    if (logic.m_nEvent == kLogicEventNew) {
         Hide(sprite);
         logic.m_anTimes[kTimeDeadline] = static_cast<std::int32_t>(GameNow() + kHintLifetimeMs);
         StartFadeIn(sprite, kSignFadeInMs);
-        break;
-    case kStateFadeIn:
-        if (RunFadeIn(sprite))
-            logic.m_nEvent = kStateRunning;
-        break;
-    case kStateRunning:
-        if (g_nPlayPhase != PHASE_PLAYING || GameClockReached(logic, kTimeDeadline) || closes(sprite))
-            StartFadeOut(sprite, kSignFadeOutMs);
-        break;
-    case kStateFadeOut:
-        RunFadeOut(sprite);
-        break;
-    default:
-        break;
+    } else if (StepSignFades(sprite) &&
+               (g_nPlayPhase != PHASE_PLAYING || GameClockReached(logic, kTimeDeadline) || closes(sprite))) {
+        StartFadeOut(sprite, kSignFadeOutMs);
     }
 }
 
@@ -282,29 +286,16 @@ int PopupStaticHintLogic(CSprite* sprite)
 int LevelUpSignLogic(CSprite* sprite)
 {
     CLogic& logic = *sprite->m_pLogic;
-    switch (logic.m_nEvent) {
-    case kLogicEventNew:
+    if (logic.m_nEvent == kLogicEventNew) {
         Hide(sprite);
         sprite->SetImageSet("GAME_SIGNS_LEVELUP");
         logic.m_anTimes[kTimeDeadline] = static_cast<std::int32_t>(GameNow() + kLevelUpDeadlineMs);
         StartFadeIn(sprite, kSignFadeInMs);
-        break;
-    case kStateFadeIn:
-        if (RunFadeIn(sprite))
-            logic.m_nEvent = kStateRunning;
-        break;
-    case kStateRunning:
-        if (AnyInputThisFrame() || GameClockReached(logic, kTimeDeadline) || g_nPlayPhase != PHASE_ENDLEVEL) {
-            if (g_nPlayPhase == PHASE_ENDLEVEL)
-                PostMessage(g_hMainWnd, WM_COMMAND, CMD_GOTOPHASE, PHASE_NEXTLEVEL);
-            StartFadeOut(sprite, kSignFadeOutMs);
-        }
-        break;
-    case kStateFadeOut:
-        RunFadeOut(sprite);
-        break;
-    default:
-        break;
+    } else if (StepSignFades(sprite) &&
+               (AnyInputThisFrame() || GameClockReached(logic, kTimeDeadline) || g_nPlayPhase != PHASE_ENDLEVEL)) {
+        if (g_nPlayPhase == PHASE_ENDLEVEL)
+            PostMessage(g_hMainWnd, WM_COMMAND, CMD_GOTOPHASE, PHASE_NEXTLEVEL);
+        StartFadeOut(sprite, kSignFadeOutMs);
     }
     return 0;
 }
@@ -312,8 +303,7 @@ int LevelUpSignLogic(CSprite* sprite)
 int GameOverSignLogic(CSprite* sprite)
 {
     CLogic& logic = *sprite->m_pLogic;
-    switch (logic.m_nEvent) {
-    case kLogicEventNew: {
+    if (logic.m_nEvent == kLogicEventNew) {
         Hide(sprite);
         sprite->SetImageSetFrame("GAME_SIGNS_GAMEOVER", g_nGameOverKind);
         StartFadeIn(sprite, kSignFadeInMs);
@@ -321,29 +311,17 @@ int GameOverSignLogic(CSprite* sprite)
         if (CSpriteMgr* sprites = GameSprites())
             if (CSprite* shadow = sprites->CreateSprite(kGameOverShadowId, -999, -999, 0, "GameOverSignShadowLogic", 0))
                 shadow->SetLinked(sprite);
-        break;
+        return 0;
     }
-    case kStateFadeIn:
-        if (!logic.m_anData[kDataPlayed] && GameClockReached(logic, kTimeStart)) {
-            logic.m_anData[kDataPlayed] = 1;
-            PlayGameOverCue();
-        }
-        if (RunFadeIn(sprite))
-            logic.m_nEvent = kStateRunning;
-        break;
-    case kStateRunning:
-        if (g_nPlayPhase != PHASE_GAMEOVERSIGN || AnyInputThisFrame()) {
-            StartFadeOut(sprite, kSignFadeOutMs);
-            if (g_nPlayPhase != PHASE_GAMEOVER)
-                PostMessage(g_hMainWnd, WM_COMMAND, CMD_PHASEAFTERSIGN, PHASE_GAMEOVER);
-            KillSpritesWithId(GameSprites(), kGameOverShadowId, false);
-        }
-        break;
-    case kStateFadeOut:
-        RunFadeOut(sprite);
-        break;
-    default:
-        break;
+    if (logic.m_nEvent == kStateFadeIn && !logic.m_anData[kDataPlayed] && GameClockReached(logic, kTimeStart)) {
+        logic.m_anData[kDataPlayed] = 1;
+        PlayGameOverCue();
+    }
+    if (StepSignFades(sprite) && (g_nPlayPhase != PHASE_GAMEOVERSIGN || AnyInputThisFrame())) {
+        StartFadeOut(sprite, kSignFadeOutMs);
+        if (g_nPlayPhase != PHASE_GAMEOVER)
+            PostMessage(g_hMainWnd, WM_COMMAND, CMD_PHASEAFTERSIGN, PHASE_GAMEOVER);
+        KillSpritesWithId(GameSprites(), kGameOverShadowId, false);
     }
     return 0;
 }
@@ -398,27 +376,13 @@ int AniAlphaForwardLogic(CSprite* sprite)
 int SignLogic(CSprite* sprite)
 {
     CLogic& logic = *sprite->m_pLogic;
-    switch (logic.m_nEvent) {
-    case kLogicEventNew:
+    if (logic.m_nEvent == kLogicEventNew) {
         Hide(sprite);
         StartFadeIn(sprite, kSignFadeInMs);
-        break;
-    case kStateFadeIn:
-        if (RunFadeIn(sprite))
-            logic.m_nEvent = kStateRunning;
-        break;
-    case kStateRunning:
-        if (AnyInputThisFrame()) {
-            StartFadeOut(sprite, kSignFadeOutMs);
-            if (logic.m_anData[kDataCommand] > 0)
-                PostMessage(g_hMainWnd, WM_COMMAND, static_cast<WPARAM>(logic.m_anData[kDataCommand]), logic.m_anData[kDataParam]);
-        }
-        break;
-    case kStateFadeOut:
-        RunFadeOut(sprite);
-        break;
-    default:
-        break;
+    } else if (StepSignFades(sprite) && AnyInputThisFrame()) {
+        StartFadeOut(sprite, kSignFadeOutMs);
+        if (logic.m_anData[kDataCommand] > 0)
+            PostMessage(g_hMainWnd, WM_COMMAND, static_cast<WPARAM>(logic.m_anData[kDataCommand]), logic.m_anData[kDataParam]);
     }
     return 0;
 }
