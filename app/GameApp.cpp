@@ -11,9 +11,9 @@
 #include "app/StateMgr.h"
 #include "app/WindowBase.h"
 #include "game/GameGlobals.h"
+#include "game/GameLogics.h"
 #include "game/Music.h"
 #include "game/TrackLayout.h"
-#include "game/TrainLogics.h"
 #include "gui/DialogPainter.h"
 #include "gui/StringTable.h"
 #include "pictures/PictureDatabase.h"
@@ -119,8 +119,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     g_nEffectsVolume = m_Settings.m_nEffectsVolume;
     m_Root.m_pSoundSetMgr->RegisterDecoder(&m_OggDecoder);
     RegisterCustomImageType(&m_GrmDecoder);
-    // The game's Logic callbacks are registered here once they exist.
-    RegisterTrainLogics(*m_Root.m_pLogicRegistry);
+    RegisterGameLogics(m_Root.m_pLogicRegistry.get());
 
     if (!m_States.Init(nullptr))
         return false;

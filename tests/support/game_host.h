@@ -33,11 +33,27 @@ protected:
             Frame(ms);
     }
     void MouseAt(int x, int y);
+    // The play phase with a live play screen, as the PLAY screen's StartPlaying leaves it (the
+    // screen itself is a stand-in address that nothing dereferences).
+    void StartPlaying();
+
+    // A level as the PLAY screen starts it: globals, level record, belts with the level's
+    // starting singles, meter, cargo door and track layout; then the play phase, the trains
+    // rolling in. False when the layout could not be built.
+    bool StartLevel(int level, int mode);
+    // Frames until a train stands at the station (at most `maxFrames`).
+    bool WaitForTrainAtStation(int maxFrames = 2000);
 
     // Every command posted to the main window since the last call: command and lParam.
     std::vector<std::pair<int, LPARAM>> Posted();
+    // The game's commands that reached the main window (sent, or posted and delivered by
+    // Frame as the PLAY screen handles them), since the last call.
+    std::vector<std::pair<int, LPARAM>> TakeCommands();
     // Whether the sound of that name has a voice playing.
     bool Sounding(const char* name) const;
+    // With BRAKKEL_SHOTS set: the screen as the PLAY screen draws it (background, queued
+    // effects, sprites) into <BRAKKEL_SHOTS>/<name>.png.
+    void Shoot(const char* name);
     // Stops every sound, so that the next checks see only new ones.
     void Hush();
 
