@@ -195,7 +195,7 @@ TEST_F(TrainFrames, EveryLayoutOfBothModesArrivesIsPackedAndDeparts)
             const int behind = train.Direction() == TRAIN_NORTH ? last->GetY() : train.Direction() == TRAIN_WEST ? last->GetX() : -last->GetX();
             EXPECT_LT(behind, train.Direction() == TRAIN_EAST ? -1200 : -400);
         }
-        Posted();
+        TakeCommands();
     }
 }
 

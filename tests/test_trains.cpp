@@ -359,7 +359,6 @@ TEST_F(Trains, AVerticalTrainRunsItsWholeCycleWithEachCueOnce)
 {
     CTrain& train = g_TrackLayout.GetTrain(0);
     ASSERT_TRUE(train.Build(4, 1, TRAIN_NORTH, 400, 1200, 3));
-    g_nPlayPhase = PHASE_PLAYING;
     train.SetState(TRAINSTATE_ARRIVING);
     EXPECT_EQ(train.Target(), -150);
     ASSERT_TRUE(RunUntil([&] { return train.Y() - train.Target() <= 1750; }));
@@ -377,7 +376,7 @@ TEST_F(Trains, AVerticalTrainRunsItsWholeCycleWithEachCueOnce)
     // The train waits at the station until its car is full, then says so once.
     TrainFrames(10);
     EXPECT_EQ(train.State(), TRAINSTATE_ATSTATION);
-    EXPECT_TRUE(Posted().empty());
+    EXPECT_TRUE(TakeCommands().empty());
     ASSERT_TRUE(train.CompleteCurrentCar());
     TrainFrame();
     EXPECT_EQ(train.State(), TRAINSTATE_LOADINGDONE);
@@ -392,7 +391,7 @@ TEST_F(Trains, AVerticalTrainRunsItsWholeCycleWithEachCueOnce)
     EXPECT_TRUE(Sounding("GAME_TRAINDEPARTING"));
     ASSERT_TRUE(RunUntil([&] { return train.State() == TRAINSTATE_GONE; }));
     EXPECT_LT(train.GetPart(2)->GetY(), -400);
-    const auto posted = Posted();
+    const auto posted = TakeCommands();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].first, kCmdCarComplete);
 }
@@ -416,7 +415,7 @@ TEST_F(Trains, AHorizontalTrainAdvancesSevenHundredAndTwentyPixelsAndTwoParts)
     }
     train.CompleteCurrentCar();
     ASSERT_TRUE(RunUntil([&] { return train.State() == TRAINSTATE_GONE; }));
-    EXPECT_EQ(Posted().size(), 3u);
+    EXPECT_EQ(TakeCommands().size(), 3u);
 }
 
 TEST_F(Trains, PartsOutliveAPurgeOfTheTrainSprites)
@@ -455,7 +454,7 @@ TEST_F(Trains, ALevelWhoseTrainsCannotBeBuiltStillStartsAndItsTrainsRunOut)
     EXPECT_EQ(CountSpritesWithId(GameSprites(), kTrackLightSpriteId), 2);
     g_TrackLayout.SetAllStates(TRAINSTATE_ARRIVING);
     ASSERT_TRUE(RunUntil([] { return g_TrackLayout.AllTrainsInState(TRAINSTATE_GONE); }));
-    EXPECT_TRUE(Posted().empty());
+    EXPECT_TRUE(TakeCommands().empty());
 
     // A train left without any part has no last part to wait for.
     CTrain& train = g_TrackLayout.GetTrain(0);
