@@ -267,6 +267,26 @@ TEST_F(Trains, AnUnfinishedCarLoadsItsPiecesAndKeepsItsSetsApart)
     EXPECT_NE(car->GetImageFrame(), nullptr);
 }
 
+TEST_F(Trains, ABonusRoundCarCountsDownFromTheFirstPieceAndStopsAtZero)
+{
+    SetLevel(3, PLAYMODE_QUORVIK);
+    ASSERT_TRUE(g_LevelParams.m_nBonusRound);
+    CTrainCar* car = EmptyStationCar();
+    ASSERT_TRUE(IsBonusCarKind(car->Kind())) << "every car of a bonus round is a picture car";
+    const auto bonusTime = static_cast<std::uint32_t>(g_LevelParams.GetBonusTimeMs());
+    EXPECT_EQ(car->CarTime(), bonusTime);
+    TrainFrames(5);
+    EXPECT_EQ(car->CarTime(), bonusTime) << "the clock waits for the first piece";
+    std::unique_ptr<CPiece> single = CPiece::Create(PIECE_SINGLE);
+    const POINT at = CellCentre(*car, 0, 0);
+    ASSERT_TRUE(car->PlacePiece(single, at.x, at.y, true));
+    TrainFrames(5);
+    EXPECT_EQ(car->CarTime(), bonusTime - 5 * 16);
+    car->SetCarTime(20);
+    TrainFrames(3);
+    EXPECT_EQ(car->CarTime(), 0u);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Trains
 
@@ -531,6 +551,25 @@ TEST_F(Trains, TheTrainUnderTheCursorAndQueriesOnAnEmptyLayout)
     EXPECT_EQ(g_TrackLayout.CountCars(), 4);
     EXPECT_EQ(g_TrackLayout.SetAllStates(TRAINSTATE_DEPARTING), 2);
     EXPECT_TRUE(g_TrackLayout.AllTrainsLeaving());
+}
+
+TEST_F(Trains, AQuorvikBonusRoundHasNoTrackTimersButKeepsItsCovers)
+{
+    SetLevel(3, PLAYMODE_QUORVIK);
+    root.m_pEffectsList->Clear();
+    ASSERT_TRUE(g_TrackLayout.Setup(1, TERRAIN_SNOW));
+    EXPECT_FALSE(SpriteWithIdExists(GameSprites(), kTrackTimerSpriteId));
+    EXPECT_TRUE(SpriteWithIdExists(GameSprites(), kTrackLightSpriteId));
+    std::set<std::pair<std::string, int>> queued;
+    for (const auto& item : root.m_pEffectsList->Items())
+        if (const auto* image = dynamic_cast<const CImageEffect*>(item.get()))
+            for (const char* name : {"GAME_LAYOUTS_COMMON_TRACKTIMER", "GAME_LAYOUTS_COMMON_COVERS"})
+                if (const CImageSet* set = root.m_pImageSetMgr->Find(name))
+                    for (int frame = 1; frame <= 3; ++frame)
+                        if (image->m_pFrame && image->m_pFrame == set->GetImage(frame))
+                            queued.insert({name, frame});
+    EXPECT_EQ(queued, (std::set<std::pair<std::string, int>>{
+                          {"GAME_LAYOUTS_COMMON_COVERS", 1}, {"GAME_LAYOUTS_COMMON_COVERS", 2}, {"GAME_LAYOUTS_COMMON_COVERS", 3}}));
 }
 
 TEST_F(Trains, ALoadedGameKeepsOneLightAndOneTimerPerTrack)
