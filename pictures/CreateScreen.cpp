@@ -128,9 +128,11 @@ bool CCreateScreen::Enter(int id, int p1, int p2, int flags)
         Number(kTotal)->SetBackground(547, 124, "CREATE_ERASE", 2);
         Number(kPosition)->Init("CREATE_NUMBERS_PICTURE", 424, 465, 4, CNumberDisplay::kHidden);
         Number(kPosition)->SetBackground(450, 464, "CREATE_ERASE", 3);
+        // On the size buttons' free right part: no pad glyphs.
         for (int size = 1; size <= 4; ++size)
             Number(kFirstSizeCount + size - 1)
-                ->Init("GAME_NUMBERS_PICTURESDOWNLOADED", 185, kSizeCountY[size], 4, CNumberDisplay::kHidden);
+                ->Init("GAME_NUMBERS_PICTURESDOWNLOADED", 185, kSizeCountY[size], 4,
+                       CNumberDisplay::kHidden | CNumberDisplay::kNoPads);
         Number(kTotal)->SetValue(g_PictureDatabase.CountCustom(), false);
         Number(kPosition)->SetValue(g_PictureDatabase.CustomPosition(g_PictureDatabase.GetCurrentCustom()), false);
     }
@@ -178,12 +180,6 @@ bool CCreateScreen::SetMode(int mode)
         Number(i)->m_nFlags = shown ? Number(i)->m_nFlags & ~CNumberDisplay::kHidden
                                     : Number(i)->m_nFlags | CNumberDisplay::kHidden;
     }
-    if (mode == CREATE_MODE_MAKE && m_Numbers[kFirstSizeCount]) {
-        for (int size = 1; size <= 4; ++size) {
-            const pictures::CarPictureSize s = CreateCarPictureSize(size);
-            Number(kFirstSizeCount + size - 1)->SetValue(g_PictureDatabase.CountCustomOfSize(s.width, s.height), true);
-        }
-    }
     m_bPreviewReady = false;
     LoadCurrentPicture();
     BuildControls();
@@ -226,6 +222,17 @@ void CCreateScreen::BuildControls()
         if (g_nCreateCarSize != 0)
             g_CreateControls.DisableControl(kSizeButtons[g_nCreateCarSize]);
         UpdateAdjustButtons();
+    }
+}
+
+// The counts sit on the size buttons, so they follow every drawing of the buttons.
+void CCreateScreen::DrawSizeCounts()
+{
+    if (g_nCreateMode != CREATE_MODE_MAKE || g_nCreateCarSize != 0 || !m_Numbers[kFirstSizeCount])
+        return;
+    for (int size = 1; size <= 4; ++size) {
+        const pictures::CarPictureSize s = CreateCarPictureSize(size);
+        Number(kFirstSizeCount + size - 1)->SetValue(g_PictureDatabase.CountCustomOfSize(s.width, s.height), true);
     }
 }
 
@@ -393,8 +400,6 @@ bool CCreateScreen::Redraw(bool noPresent)
             DrawPreview();
         } else {
             DrawPreview();
-            for (int i = kFirstSizeCount; i < 6 && m_Numbers[i]; ++i)
-                Number(i)->Draw();
         }
     } else {
         DrawBrowseCar();
@@ -404,6 +409,7 @@ bool CCreateScreen::Redraw(bool noPresent)
         }
     }
     g_CreateControls.Draw(true);
+    DrawSizeCounts();
     CDirSurf* back = pages.BackPage()->Surface();
     root->m_pEffectsList->DrawAll(back, pages.ThirdPage()->Surface(), 0);
     root->m_pSpriteMgr->DrawAll(back);
@@ -421,7 +427,8 @@ bool CCreateScreen::Frame()
         Number(kPosition)->SetValue(g_PictureDatabase.CustomPosition(g_PictureDatabase.GetCurrentCustom()), false);
     }
     g_CreateControls.Update();
-    g_CreateControls.Draw(false);
+    if (g_CreateControls.Draw(false) > 0)
+        DrawSizeCounts();
     DrawBrowseCar();
     DrawPreview();
     return CGameState::Frame();

@@ -80,6 +80,7 @@ public:
     void DrawPreview();
     void AdjustCrop(int direction);
     void UpdateAdjustButtons();
+    void DrawSizeCounts();
 
     platform::RasterImage m_LoadedImage;   // the chosen file, widened and scaled
     platform::RasterImage m_PreviewImage;  // the cut

@@ -327,19 +327,33 @@ void CPictureChooser::Draw(CDirSurf& surface) const
     surface.ReleaseDC(dc);
 }
 
-std::optional<std::string> CPictureChooser::RunModal(CFramework& root)
+void CPictureChooser::Begin(CFramework& root)
 {
-    CDisplayPages& pages = *root.m_pDisplayPages;
-    CDirSurf* back = pages.BackPage()->Surface();
     // The current screen stays visible, darkened, behind the panel.
-    back->Darken(50, nullptr);
+    root.m_pDisplayPages->BackPage()->Surface()->Darken(50, nullptr);
     m_Buttons.Clear();
     m_Buttons.Init(g_hMainWnd, nullptr);
-    for (const auto& [set, command, x] : {std::tuple{"GAME_BUTTONS_OK", CMD_OK, 520}, {"GAME_BUTTONS_CANCEL", CMD_CANCEL, 620}}) {
+    for (const auto& [set, command, x] : {std::tuple{"GAME_BUTTONS_OK", CMD_OK, 500}, {"GAME_BUTTONS_CANCEL", CMD_CANCEL, 620}}) {
         auto* button = new CGuiImageButton;
         if (!button->CreateFromName(0, x, kButtonY, command, &root, set, 0, GUI_HOVER_ENABLED) || !m_Buttons.Add(button, true))
             delete button;
     }
+}
+
+void CPictureChooser::Present(CFramework& root)
+{
+    CDisplayPages& pages = *root.m_pDisplayPages;
+    CDirSurf* back = pages.BackPage()->Surface();
+    Draw(*back);
+    m_Buttons.Update();
+    m_Buttons.Draw(true);
+    root.m_pEffectsList->DrawAll(back, nullptr, 0);
+    pages.Present();
+}
+
+std::optional<std::string> CPictureChooser::RunModal(CFramework& root)
+{
+    Begin(root);
     // Commands and closes that arrive meanwhile wait until the chooser is gone.
     std::vector<MSG> held;
     bool quit = false;
@@ -391,11 +405,7 @@ std::optional<std::string> CPictureChooser::RunModal(CFramework& root)
         }
         if (m_done)
             break;
-        Draw(*back);
-        m_Buttons.Update();
-        m_Buttons.Draw(true);
-        root.m_pEffectsList->DrawAll(back, nullptr, 0);
-        pages.Present();
+        Present(root);
         Sleep(15);
     }
     m_Buttons.Clear();

@@ -57,6 +57,10 @@ public:
 
     // The panel over whatever the surface shows.
     void Draw(CDirSurf& surface) const;
+    // Darkens the current screen and makes the OK and Cancel buttons; then each Present
+    // draws the panel and the buttons onto the back page and shows it.
+    void Begin(CFramework& root);
+    void Present(CFramework& root);
     // Shows the chooser over the current screen on the main window's queue until it is done.
     std::optional<std::string> RunModal(CFramework& root);
 
