@@ -13,7 +13,22 @@ void Seattle(cairo_t* cr, double w, double h)
 {
     Rng rng("seattle");
     Sky(cr, h * 0.7, mood::rain);
-    Mountains(cr, rng, w, h, h * 0.64, h * 0.16, 2, Hex(0xA9B5C2), true);  // Rainier in the haze
+    // Rainier, broad and snowy in the haze
+    cairo_move_to(cr, -w * 0.3, h * 0.72);
+    cairo_curve_to(cr, w * 0.05, h * 0.6, w * 0.2, h * 0.44, w * 0.32, h * 0.42);
+    cairo_curve_to(cr, w * 0.44, h * 0.44, w * 0.6, h * 0.6, w * 0.95, h * 0.72);
+    SetColor(cr, Hex(0xA9B5C2));
+    cairo_fill(cr);
+    cairo_move_to(cr, w * 0.17, h * 0.48);
+    cairo_curve_to(cr, w * 0.24, h * 0.43, w * 0.28, h * 0.42, w * 0.32, h * 0.42);
+    cairo_curve_to(cr, w * 0.38, h * 0.42, w * 0.44, h * 0.45, w * 0.49, h * 0.49);
+    cairo_line_to(cr, w * 0.42, h * 0.47);
+    cairo_line_to(cr, w * 0.36, h * 0.5);
+    cairo_line_to(cr, w * 0.3, h * 0.47);
+    cairo_line_to(cr, w * 0.24, h * 0.5);
+    cairo_close_path(cr);
+    SetColor(cr, Hex(0xEEF2F6));
+    cairo_fill(cr);
     Clouds(cr, rng, w, h * 0.04, h * 0.22, 4, 0.7, Hex(0xC8D0D8), 0.9);
     Skyline(cr, rng, w, h * 0.72, h * 0.05, h * 0.14, Hex(0x6E7E8E), Hex(0xE8EEF0), false);
     // the Space Needle
@@ -127,7 +142,7 @@ void Richmond(cairo_t* cr, double w, double h)
     SetColor(cr, Hex(0x7A9A58));
     cairo_fill(cr);
     const Rgb autumn[] = {Hex(0xD8782E), Hex(0xC8452E), Hex(0xE8B23A), Hex(0x9A5A2E)};
-    for (int i = 0; i < 6; ++i) RoundTree(cr, w * (0.05 + i * 0.18), h * 0.7, h * 0.11, autumn[i % 4]);
+    for (int i = 0; i < 6; ++i) RoundTree(cr, w * (0.05 + i * 0.18), h * 0.7, h * 0.075, autumn[i % 4]);
     Hills(cr, w, h, h * 0.92, 5, 35, 0.4, Hex(0x5A7A40));
     for (int i = 0; i < 3; ++i) RoundTree(cr, w * (0.1 + i * 0.4), h * 1.0, h * 0.18, autumn[(i + 1) % 4]);
 }
@@ -253,12 +268,16 @@ void Dallas(cairo_t* cr, double w, double h)
     cairo_arc(cr, x, base - h * 0.56, 13, 0, 2 * M_PI);
     SetColor(cr, Hex(0x3A4668));
     cairo_fill(cr);
-    for (int i = 0; i < 30; ++i) {
-        double a = rng.Range(0, 2 * M_PI), r = rng.Range(2, 12);
-        cairo_arc(cr, x + std::cos(a) * r, base - h * 0.56 + std::sin(a) * r, 1, 0, 2 * M_PI);
-        SetColor(cr, Hex(0xFFE8A0));
-        cairo_fill(cr);
-    }
+    cairo_arc(cr, x, base - h * 0.56, 11, 0, 2 * M_PI);  // the lit ball
+    SetColor(cr, Hex(0x6A5A8A));
+    cairo_fill(cr);
+    for (double r : {3.5, 7.0, 10.0})
+        for (int i = 0; i < static_cast<int>(r * 1.8); ++i) {
+            double a = i * 2 * M_PI / static_cast<int>(r * 1.8);
+            cairo_arc(cr, x + std::cos(a) * r, base - h * 0.56 + std::sin(a) * r, 1.0, 0, 2 * M_PI);
+            SetColor(cr, Hex(0xFFE8A0));
+            cairo_fill(cr);
+        }
     // a green-lit tower outline
     double gx = w * 0.7;
     cairo_rectangle(cr, gx - 10, base - h * 0.62, 20, h * 0.62);
@@ -823,46 +842,61 @@ void Pittsburgh(cairo_t* cr, double w, double h)
     Rng rng("pittsb");
     Sky(cr, h * 0.6, mood::afternoon);
     Clouds(cr, rng, w, h * 0.05, h * 0.25, 3, 0.55, pal::white);
-    Hills(cr, w, h, h * 0.58, 14, 40, 0.6, Hex(0x5E8A4E));
-    Skyline(cr, rng, w * 0.55, h * 0.6, h * 0.1, h * 0.34, Hex(0x7A8294), Hex(0xE0E8F0), false);
-    // the point where the rivers meet, with yellow bridges
+    // wooded hills on both sides, the towers on the point between the rivers
+    Hills(cr, w, h, h * 0.52, 14, 40, 0.6, Hex(0x5E8A4E));
+    Skyline(cr, rng, w * 0.6, h * 0.62, h * 0.16, h * 0.42, Hex(0x7A8294), Hex(0xE0E8F0), false);
     Water(cr, rng, w, h, h * 0.64, Hex(0x6A8AA8), Hex(0x3E5A78), pal::white);
-    cairo_move_to(cr, w * 0.58, h * 0.64);
-    cairo_line_to(cr, w * 0.72, h * 0.64);
-    cairo_line_to(cr, w * 0.66, h * 0.7);
+    cairo_move_to(cr, -2, h * 0.6);  // the point, narrowing to where the rivers meet
+    cairo_line_to(cr, w * 0.62, h * 0.62);
+    cairo_line_to(cr, w * 0.7, h * 0.66);
+    cairo_line_to(cr, -2, h * 0.7);
     cairo_close_path(cr);
     SetColor(cr, Hex(0x6E9A56));
     cairo_fill(cr);
+    // yellow arch bridges over both rivers
     const Rgb yellow = Hex(0xF2C230);
-    for (double bx : {w * 0.05, w * 0.72}) {
-        cairo_rectangle(cr, bx, h * 0.76, w * 0.24, 3);
+    for (double bx : {w * 0.08, w * 0.7}) {
+        double bw = w * 0.26, deck = h * 0.8;
+        cairo_rectangle(cr, bx, deck, bw, 3);
         SetColor(cr, yellow);
         cairo_fill(cr);
-        cairo_set_line_width(cr, 1.4);
-        cairo_move_to(cr, bx, h * 0.76);
-        cairo_curve_to(cr, bx + w * 0.06, h * 0.64, bx + w * 0.18, h * 0.64, bx + w * 0.24, h * 0.76);
+        cairo_set_line_width(cr, 2);
+        cairo_move_to(cr, bx, deck + 2);
+        cairo_curve_to(cr, bx + bw * 0.25, deck - 22, bx + bw * 0.75, deck - 22, bx + bw, deck + 2);
         cairo_stroke(cr);
-        for (double f = 0.15; f < 0.9; f += 0.14) {
-            cairo_move_to(cr, bx + w * 0.24 * f, h * 0.76);
-            cairo_line_to(cr, bx + w * 0.24 * f, h * 0.76 - 10 * std::sin(f * M_PI));
+        cairo_set_line_width(cr, 0.9);
+        for (double f = 0.12; f < 0.9; f += 0.1) {
+            cairo_move_to(cr, bx + bw * f, deck);
+            cairo_line_to(cr, bx + bw * f, deck - 16.5 * std::sin(f * M_PI) + 0.5);
         }
-        cairo_set_line_width(cr, 0.8);
         cairo_stroke(cr);
+        for (double px : {bx + 4, bx + bw - 8}) {
+            cairo_rectangle(cr, px, deck + 3, 4, h - deck);
+            SetColor(cr, Hex(0x8A8478));
+            cairo_fill(cr);
+        }
     }
-    // the incline car climbing the slope on the right
-    cairo_set_line_width(cr, 2);
+    // the incline climbing the steep bluff on the right
+    cairo_move_to(cr, w * 0.74, h * 0.64);
+    cairo_line_to(cr, w * 0.84, h * 0.3);
+    cairo_line_to(cr, w + 2, h * 0.26);
+    cairo_line_to(cr, w + 2, h * 0.64);
+    cairo_close_path(cr);
+    SetColor(cr, Hex(0x4E7A40));
+    cairo_fill(cr);
+    cairo_set_line_width(cr, 1.5);
     SetColor(cr, Hex(0x5A4A3A));
-    cairo_move_to(cr, w * 0.78, h * 0.66);
-    cairo_line_to(cr, w * 0.98, h * 0.36);
+    cairo_move_to(cr, w * 0.78, h * 0.64);
+    cairo_line_to(cr, w * 0.9, h * 0.3);
     cairo_stroke(cr);
     cairo_save(cr);
-    cairo_translate(cr, w * 0.88, h * 0.51);
-    cairo_rotate(cr, -0.98);
-    RoundRect(cr, -8, -10, 16, 10, 2);
+    cairo_translate(cr, w * 0.84, h * 0.47);
+    cairo_rotate(cr, -1.22);
+    RoundRect(cr, -6, -8, 12, 8, 1.5);
     SetColor(cr, Hex(0xC8432B));
     cairo_fill(cr);
     cairo_restore(cr);
-    Hills(cr, w, h, h * 0.95, 4, 30, 0.2, Hex(0x4E7A40));
+    House(cr, w * 0.92, h * 0.28, 12, Hex(0xE8DCC8), Hex(0x6A4A3A));
 }
 
 void SanDiego(cairo_t* cr, double w, double h)

@@ -789,7 +789,7 @@ void TerrainBorder(cairo_t* cr, const Entry& e, int frame, int w, int h)
     BorderGround(cr, terrain, frame == 1, w, h, rng);
     cairo_restore(cr);
     cairo_new_path(cr);
-    int n = frame == 1 ? 22 : 12;
+    int n = terrain == "WHEAT" ? (frame == 1 ? 11 : 7) : frame == 1 ? 22 : 12;  // the rows fill a wheat band
     for (int i = 0; i < n; ++i) {
         double x = frame == 1 ? 20 + i * (w - 40) / (n - 1.0) + rng.Range(-8, 8) : rng.Range(26, w - 26);
         double y = frame == 1 ? rng.Range(26, h - 40) : 20 + i * (h - 40) / (n - 1.0) + rng.Range(-6, 6);
