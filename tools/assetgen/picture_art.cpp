@@ -57,12 +57,13 @@ void Moon(cairo_t* cr, double x, double y, double r)
     cairo_arc(cr, x, y, r * 3, 0, 2 * M_PI);
     cairo_set_source(cr, glow);
     cairo_fill(cr);
+    cairo_pattern_destroy(glow);
     cairo_arc(cr, x, y, r, 0, 2 * M_PI);
     SetColor(cr, Hex(0xF6F1D6));
     cairo_fill(cr);
     SetColor(cr, Hex(0xDCD6B8));
-    for (auto [dx, dy, cr_] : {std::array<double, 3>{-0.3, -0.2, 0.22}, {0.25, 0.3, 0.16}, {0.3, -0.35, 0.1}}) {
-        cairo_arc(cr, x + dx * r, y + dy * r, cr_ * r, 0, 2 * M_PI);
+    for (auto [dx, dy, size] : {std::array<double, 3>{-0.3, -0.2, 0.22}, {0.25, 0.3, 0.16}, {0.3, -0.35, 0.1}}) {
+        cairo_arc(cr, x + dx * r, y + dy * r, size * r, 0, 2 * M_PI);
         cairo_fill(cr);
     }
 }
