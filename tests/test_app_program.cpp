@@ -69,7 +69,7 @@ TEST(Program, CtrlXAsksToQuitAndOnlyYesCloses)
         harness.RunFrames(4);
         ASSERT_NE(harness.Program().states.Current(), nullptr);
         EXPECT_EQ(harness.Program().states.Current()->m_nId, GS_MESSAGEBOX);
-        EXPECT_STRCASEEQ(g_MessageBoxRequest.szText, "Exit to Windows, are you sure?");
+        EXPECT_STRCASEEQ(g_MessageBoxRequest.szText, "Exit to desktop, are you sure?");
         harness.Press(answer);
         harness.RunFrames(4);
     }

@@ -42,7 +42,10 @@ TEST(OggDecoder, StereoStreamGivesFormatAndExactSize)
     ASSERT_FALSE(ogg.empty());
     WAVEFORMATEX format;
     Bytes pcm;
+    // What the decoder learns about the stream goes to the debug trace, never to the console.
+    testing::internal::CaptureStdout();
     ASSERT_EQ(DecodeOggVorbis(ogg.data(), ogg.size(), format, pcm), kOggDecoded);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(format.wFormatTag, WAVE_FORMAT_PCM);
     EXPECT_EQ(format.nChannels, 2);
     EXPECT_EQ(format.nSamplesPerSec, 44100u);
