@@ -173,19 +173,23 @@ void CGameApp::LoadSettings()
     m_bFullScreen = m_Settings.m_bFullScreen;
 }
 
-void CGameApp::SaveSettings()
+bool CGameApp::SaveSettings()
 {
     // A start-up that failed before the settings were read writes nothing: the player's file,
     // home score tables and install identity stay as they are.
     if (!m_Settings.m_bLoaded)
-        return;
+        return false;
     CSettingsShutdownState state;
     state.bRootValid = m_Root.IsValid();
     state.bWindowed = m_Root.IsWindowed();
     state.bSoundEnabled = g_bSoundEnabled != 0;
     state.nEffectsVolume = g_nEffectsVolume;
     state.nMusicTrack = m_Settings.m_nMusicTrack;
-    m_Settings.Save(m_szSettingsPath, state);
+    if (m_Settings.Save(m_szSettingsPath, state))
+        return true;
+    m_Log.Log("The settings could not be saved to %s.\n", m_szSettingsPath);
+    std::fprintf(stderr, "%s: the settings could not be saved to %s\n", kGameName, m_szSettingsPath);
+    return false;
 }
 
 void CGameApp::Term()

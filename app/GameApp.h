@@ -71,7 +71,8 @@ public:
 
 private:
     void LoadSettings();
-    void SaveSettings();
+    // False when nothing or not everything was written (the log and the trace say so).
+    bool SaveSettings();
     bool StartDisplay();
     void LoadGlobalAssets();
     // The frames that commands changing the screen run first, so the click is seen.
