@@ -93,6 +93,20 @@ TEST(Program, WinMainRunsToTheEndAndAnswersOne)
     EXPECT_EQ(harness.Program().main.m_nFramesRun, 3u);
 }
 
+TEST(Program, ExitStatusIsZeroForANormalEndAndOneWithTheReasonForAFailedStart)
+{
+    ProgramHarness harness;
+    EXPECT_EQ(RunProgram(harness.Program(), GetModuleHandle(nullptr), "--frames 2"), 0);
+
+    // While one program has its window, a second cannot make one.
+    ProgramHarness first;
+    ASSERT_TRUE(first.Start());
+    CProgramObjects second;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunProgram(second, GetModuleHandle(nullptr), ""), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("could not start: the window could not be created"), std::string::npos);
+}
+
 TEST(Program, InactiveProgramRunsNoFrames)
 {
     ProgramHarness harness;
@@ -132,6 +146,8 @@ TEST(CommandLine, Switches)
 {
     ProgramOptions o = ParseCommandLine("--options --frames 42 --log");
     EXPECT_TRUE(o.startupOptions);
+    EXPECT_FALSE(o.help);
+    EXPECT_TRUE(ParseCommandLine("--log --help").help);
     EXPECT_TRUE(o.log);
     EXPECT_EQ(o.frameLimit, 42u);
     for (const char* bad : {"--frames", "--frames x", "--frames 0", "--frames -3", "--frames 99999999999"})
