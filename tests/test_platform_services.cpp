@@ -113,6 +113,24 @@ TEST_F(DataFolder, IsTheXdgDataFolderOrTheChosenOneAndCanBeReplaced)
     EXPECT_EQ(platform::DataFilePath("Brakkel.ini"), folder + "Brakkel.ini");
 }
 
+TEST(MessageBoxes, TextIsWrappedToLinesThatFitTheScreen)
+{
+    struct Case {
+        std::string text;
+        int width;
+        std::string wrapped;
+    } cases[] = {
+        {"Your desktop resolution needs to be in 1024x768 or higher to run the game in windowed mode.", 30,
+         "Your desktop resolution needs\nto be in 1024x768 or higher to\nrun the game in windowed mode."},
+        {"Brakkel v1.0\n\nPack the cargo, fill the cars.", 16, "Brakkel v1.0\n\nPack the cargo,\nfill the cars."},
+        {"a  b", 10, "a  b"},
+        {"abcdefghij klm", 4, "abcd\nefgh\nij\nklm"},
+        {"", 10, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::WrapMessageText(c.text, c.width), c.wrapped) << c.text;
+}
+
 TEST(MessageBoxes, HeadlessAnswersFollowTheScriptThenTheFirstButton)
 {
     platform::TakeShownMessageBoxes();
