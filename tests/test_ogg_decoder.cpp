@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/trace.h"
 #include "rez/Decoders.h"
 #include "support/ogg_fixtures.h"
 
@@ -42,10 +43,7 @@ TEST(OggDecoder, StereoStreamGivesFormatAndExactSize)
     ASSERT_FALSE(ogg.empty());
     WAVEFORMATEX format;
     Bytes pcm;
-    // What the decoder learns about the stream goes to the debug trace, never to the console.
-    testing::internal::CaptureStdout();
     ASSERT_EQ(DecodeOggVorbis(ogg.data(), ogg.size(), format, pcm), kOggDecoded);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(format.wFormatTag, WAVE_FORMAT_PCM);
     EXPECT_EQ(format.nChannels, 2);
     EXPECT_EQ(format.nSamplesPerSec, 44100u);
@@ -84,7 +82,8 @@ TEST(OggDecoder, OrigSizeCutsOrPadsTheAudio)
     EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), whole.begin()));
 }
 
-TEST(OggDecoder, WritesOnlyTheOrigSizeLineToStandardOutput)
+// What the decoder reads goes to the debug trace: the console of every start stays quiet.
+TEST(OggDecoder, TracesTheOrigSizeLineAndPrintsNothing)
 {
     const struct {
         std::vector<std::string> comments;
@@ -98,9 +97,13 @@ TEST(OggDecoder, WritesOnlyTheOrigSizeLineToStandardOutput)
         const Bytes ogg = fixtures::MakeOgg(1, 8000, 1000, c.comments);
         WAVEFORMATEX format;
         Bytes pcm;
+        std::string traced;
+        platform::SetDebugOutputSink([&traced](const char* text) { traced += text; });
         testing::internal::CaptureStdout();
         DecodeOggVorbis(ogg.data(), ogg.size(), format, pcm);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        platform::SetDebugOutputSink({});
+        EXPECT_NE(traced.find(c.line), std::string::npos) << traced;
     }
 }
 

@@ -377,6 +377,8 @@ TEST_F(TileMapTest, RemovingAllSpritesEmptiesTheMainLayersGrids)
     world.sprites.RemoveAll();
     for (int gridClass = 0; gridClass < CSpriteGridSet::kClasses; ++gridClass)
         EXPECT_EQ(map.MainLayer()->m_pGrids->Grid(gridClass).Count(), 0) << gridClass;
+    services.emptyMapGrids = nullptr;  // the map goes before the world's last RemoveAll
+    world.sprites.SetServices(services);
 }
 
 TEST_F(TileMapTest, ScrollingWrapsAndClamps)
