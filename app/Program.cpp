@@ -47,13 +47,15 @@ ProgramOptions ParseCommandLine(const char* commandLine)
             char* end = nullptr;
             const unsigned long n = std::strtoul(count.c_str(), &end, 10);
             if (count.empty() || *end || n == 0 || n > 0xFFFFFFFFul)
-                std::fprintf(stderr, "%s: --frames needs a positive count, ignored\n", kGameName);
+                options.complaints.push_back("--frames needs a positive count, ignored");
             else
                 options.frameLimit = static_cast<std::uint32_t>(n);
         } else {
-            std::fprintf(stderr, "%s: unknown switch %s ignored (--help lists the switches)\n", kGameName, word.c_str());
+            options.complaints.push_back("unknown switch " + word + " ignored (--help lists the switches)");
         }
     }
+    for (const std::string& complaint : options.complaints)
+        Trace("WARNING - %s\n", complaint.c_str());
     return options;
 }
 
@@ -103,7 +105,10 @@ int WinMain(CProgramObjects& program, HINSTANCE instance, const char* commandLin
 
 int RunProgram(CProgramObjects& program, HINSTANCE instance, const char* commandLine)
 {
-    if (ParseCommandLine(commandLine).help) {
+    const ProgramOptions options = ParseCommandLine(commandLine);
+    for (const std::string& complaint : options.complaints)
+        std::fprintf(stderr, "%s: %s\n", kGameName, complaint.c_str());
+    if (options.help) {
         std::fputs(kProgramUsage, stdout);
         return 0;
     }

@@ -2,6 +2,7 @@
 // The program's process-wide objects and its entry.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/AppMain.h"
 #include "app/Framework.h"
@@ -35,8 +36,9 @@ struct ProgramOptions {
     bool startupOptions = false;  // --options: as if Shift were held at start
     std::uint32_t frameLimit = 0; // --frames N: close after N frames
     bool log = false;             // --log: write the log file
+    std::vector<std::string> complaints;  // unknown switches and bad counts, all ignored
 };
-// Unknown switches are named on standard error and ignored.
+// The complaints also go to the trace.
 ProgramOptions ParseCommandLine(const char* commandLine);
 extern const char* const kProgramUsage;
 std::string JoinArguments(int argc, char** argv);

@@ -399,7 +399,8 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
 
 namespace platform {
 
-IniReadScope::IniReadScope(const char* file) : m_previous(t_scope), m_snapshot(new IniScopeSnapshot{file ? file : "", ReadIni(file ? file : "")})
+IniReadScope::IniReadScope(const char* file)
+    : m_previous(t_scope), m_snapshot(new IniScopeSnapshot{file ? file : "", ReadIni(file ? file : "")})
 {
     t_scope = m_snapshot.get();
 }

@@ -148,6 +148,10 @@ TEST(CommandLine, Switches)
     EXPECT_TRUE(o.startupOptions);
     EXPECT_FALSE(o.help);
     EXPECT_TRUE(ParseCommandLine("--log --help").help);
+    EXPECT_TRUE(o.complaints.empty());
+    EXPECT_EQ(ParseCommandLine("--bogus --frames x").complaints,
+              (std::vector<std::string>{"unknown switch --bogus ignored (--help lists the switches)",
+                                        "--frames needs a positive count, ignored"}));
     EXPECT_TRUE(o.log);
     EXPECT_EQ(o.frameLimit, 42u);
     for (const char* bad : {"--frames", "--frames x", "--frames 0", "--frames -3", "--frames 99999999999"})
