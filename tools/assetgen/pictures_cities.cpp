@@ -800,13 +800,7 @@ void Detroit(cairo_t* cr, double w, double h)
     double x = w * 0.5, base = h * 0.7;
     for (auto [dx, cw, ch] : {std::array<double, 3>{-30, 18, 0.34}, {30, 18, 0.34}, {-16, 18, 0.4}, {16, 18, 0.4}, {0, 26, 0.56}}) {
         cairo_rectangle(cr, x + dx - cw / 2, base - h * ch, cw, h * ch);
-        cairo_pattern_t* p = cairo_pattern_create_linear(x + dx - cw / 2, 0, x + dx + cw / 2, 0);
-        cairo_pattern_add_color_stop_rgb(p, 0, 0.3, 0.36, 0.48);
-        cairo_pattern_add_color_stop_rgb(p, 0.4, 0.62, 0.72, 0.84);
-        cairo_pattern_add_color_stop_rgb(p, 1, 0.28, 0.32, 0.44);
-        cairo_set_source(cr, p);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
+        RoundShade(cr, x + dx - cw / 2, x + dx + cw / 2, Hex(0x6A7A92));
     }
     Water(cr, rng, w, h, h * 0.72, Hex(0x4E6A8A), Hex(0x2A3E5A), Hex(0xFFD8A0));
     cairo_rectangle(cr, 0, h * 0.7, w, h * 0.02);
