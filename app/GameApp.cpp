@@ -13,12 +13,14 @@
 #include "gui/DialogPainter.h"
 #include "gui/StringTable.h"
 #include "libs/DDrawMgr/ImageSurface.h"
+#include "pictures/PictureDatabase.h"
 #include "platform/datadir.h"
 #include "platform/filetime.h"
 #include "platform/ini.h"
 #include "platform/logfile.h"
 #include "platform/msgbox.h"
 #include "platform/random.h"
+#include "platform/resources.h"
 #include "platform/timer.h"
 #include "platform/trace.h"
 #include "platform/window.h"
@@ -110,7 +112,11 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
         return StartFailed("the game's archive could not be opened");
     g_ScreenServices = {&m_Root, &m_Archive, &m_nFps};
     LoadSettings();
-    // The picture database opens here once it exists.
+    if (!OpenPictureDatabase()) {
+        MessageBox(nullptr, "ERROR - Unable to access the picture database file!", kGameName, MB_ICONWARNING);
+        PostMessage(g_hMainWnd, WM_CLOSE, 0, 0);
+        return StartFailed("the picture database could not be opened");
+    }
 
     if (!StartDisplay())
         return false;
@@ -133,6 +139,41 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
         return StartFailed("the first screen could not start");
     g_bAppInitialised = true;
     return true;
+}
+
+bool CGameApp::OpenPictureDatabase()
+{
+    g_PictureDatabase.Init();
+    if (TryPictureDatabaseAt(m_szPictureDbPath))
+        return true;
+    // A folder where the file cannot be kept: the player's own data folder for the rest of the run.
+    const std::string fallback = platform::UserDataFolder() + "Brakkel.dat";
+    if (fallback == m_szPictureDbPath || !TryPictureDatabaseAt(fallback))
+        return false;
+    CopyPath(m_szPictureDbPath, fallback);
+    return true;
+}
+
+bool CGameApp::TryPictureDatabaseAt(const std::string& path)
+{
+    if (g_PictureDatabase.ReadIndex(path.c_str()) > 0) {
+        m_bPicturesRead = true;
+        return true;
+    }
+    // A file that gives no pictures may still hold the player's: it is kept, not overwritten.
+    const std::string aside = MovePictureFileAside(path.c_str());
+    if (!aside.empty()) {
+        Trace("WARNING - The picture database %s could not be read; it was kept as %s\n", path.c_str(), aside.c_str());
+        if (m_bLogging)
+            m_Log.Log("The picture database %s could not be read; it was kept as %s and the built-in pictures "
+                      "were written in its place.\n",
+                      path.c_str(), aside.c_str());
+    }
+    // Written whole or not at all: a copy cut short would read as a database that lacks pictures.
+    const platform::ResourceData copy = platform::FindResource("PICTURES", "PICDB");
+    m_bPicturesRead = copy && ReplaceFileAtomically(path, copy.data, copy.size) &&
+                      g_PictureDatabase.ReadIndex(path.c_str()) > 0;
+    return m_bPicturesRead;
 }
 
 bool CGameApp::StartDisplay()
@@ -211,7 +252,12 @@ void CGameApp::Term()
     m_bTermPending = false;
     ++m_nTermCount;
     SaveSettings();
-    // The picture database writes its index here once it exists (only when it was read).
+    if (m_bPicturesRead) {
+        if (!g_PictureDatabase.WriteIndex(m_szPictureDbPath))
+            Trace("ERROR - Can't write the picture database index to %s\n", m_szPictureDbPath);
+        g_PictureDatabase.Term();
+        m_bPicturesRead = false;
+    }
     // Every screen, and whatever a screen owns, goes while the framework and the log live.
     m_States.Term();
     SetDialogStateMgr(nullptr);
@@ -414,7 +460,7 @@ void CGameApp::OnMessageBoxClosed(int boxId)
         // Both home score tables are emptied here once they exist.
         break;
     case BOX_REMOVEPICTURES:
-        // The picture database removes its custom pictures here once it exists.
+        g_PictureDatabase.RemoveAllCustom();
         break;
     default:
         break;
@@ -426,8 +472,10 @@ void CGameApp::NewGame()
     g_bCheatMode = false;
     m_GameStartTime = NowAsFileTime();
     MakeGuidString(m_szGameGuid);
-    // The cheat-used flag, the score and the pictures' use counts are reset here once the
-    // game and the picture database exist.
+    // Each custom picture is shown once a game.
+    g_PictureDatabase.ResetCustomUse();
+    g_PictureDatabase.FlagBuiltInShown();
+    // The cheat-used flag and the score are reset here once the game exists.
     m_States.Change(GS_PLAY);
 }
 
