@@ -16,8 +16,8 @@
 #include "game/TrackLayout.h"
 #include "gui/DialogPainter.h"
 #include "gui/StringTable.h"
-#include "pictures/PictureDatabase.h"
 #include "libs/DDrawMgr/ImageSurface.h"
+#include "pictures/PictureDatabase.h"
 #include "platform/datadir.h"
 #include "platform/filetime.h"
 #include "platform/ini.h"
@@ -118,7 +118,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     if (!OpenPictureDatabase()) {
         MessageBox(nullptr, "ERROR - Unable to access the picture database file!", kGameName, MB_ICONWARNING);
         PostMessage(g_hMainWnd, WM_CLOSE, 0, 0);
-        return false;
+        return StartFailed("the picture database could not be opened");
     }
 
     if (!StartDisplay())
