@@ -10,6 +10,10 @@
 #include "app/SaveGames.h"
 #include "app/StateMgr.h"
 #include "app/WindowBase.h"
+#include "game/GameGlobals.h"
+#include "game/GameLogics.h"
+#include "game/Music.h"
+#include "game/TrackLayout.h"
 #include "gui/DialogPainter.h"
 #include "gui/StringTable.h"
 #include "libs/DDrawMgr/ImageSurface.h"
@@ -125,7 +129,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     g_nEffectsVolume = m_Settings.m_nEffectsVolume;
     m_Root.m_pSoundSetMgr->RegisterDecoder(&m_OggDecoder);
     RegisterCustomImageType(&m_GrmDecoder);
-    // The game's Logic callbacks are registered here once they exist.
+    RegisterGameLogics(m_Root.m_pLogicRegistry.get());
 
     if (!m_States.Init(nullptr))
         return StartFailed("the screens could not start");
@@ -135,6 +139,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     CreateDialogWorkSurfaces(&m_Root);
     if (CSoundItem* beltStop = m_Root.m_pSoundSetMgr->Find("GAME_PIECEBELTSTOP"))
         beltStop->m_nMinRepeatInterval = 333;
+    g_MusicStreams.Clear();
     if (!m_States.Change(GS_LOGO))
         return StartFailed("the first screen could not start");
     g_bAppInitialised = true;
@@ -222,8 +227,14 @@ void CGameApp::LoadGlobalAssets()
 
 void CGameApp::LoadSettings()
 {
-    m_Settings.Load(m_szSettingsPath);
+    CSettingsLinks links;
+    links.pickFirstMusicTrack = [](int storedTrack) {
+        g_nMusicTrack = storedTrack;
+        PickFirstMusicTrack();
+    };
+    m_Settings.Load(m_szSettingsPath, links);
     m_bFullScreen = m_Settings.m_bFullScreen;
+    g_nMusicVolume = m_Settings.m_nMusicVolume;
 }
 
 bool CGameApp::SaveSettings()
@@ -237,7 +248,7 @@ bool CGameApp::SaveSettings()
     state.bWindowed = m_Root.IsWindowed();
     state.bSoundEnabled = g_bSoundEnabled != 0;
     state.nEffectsVolume = g_nEffectsVolume;
-    state.nMusicTrack = m_Settings.m_nMusicTrack;
+    state.nMusicTrack = g_nMusicTrack;
     if (m_Settings.Save(m_szSettingsPath, state))
         return true;
     m_Log.Log("The settings could not be saved to %s.\n", m_szSettingsPath);
@@ -260,8 +271,10 @@ void CGameApp::Term()
     }
     // Every screen, and whatever a screen owns, goes while the framework and the log live.
     m_States.Term();
+    g_TrackLayout.Clear();
     SetDialogStateMgr(nullptr);
     FreeDialogWorkSurfaces(&m_Root);
+    g_MusicStreams.Clear();
     m_Root.Shutdown();
     if (m_Archive.IsOpen())
         m_Archive.Close();
@@ -288,6 +301,7 @@ int CGameApp::Update()
     if (g_bFrameFreeze && g_bCheatMode)
         return 1;
     FrameStep();
+    g_MusicStreams.Update();
     AdvanceGameClock();
     SampleMousePosition();
     ForwardToScreen([](CStateBase& screen) { return screen.Frame(); });
@@ -436,6 +450,7 @@ void CGameApp::SetVolumes(int effects, int music)
     music = music < 0 ? 0 : music > 100 ? 100 : music;
     g_nEffectsVolume = effects;
     m_Settings.m_nMusicVolume = music;
+    g_nMusicVolume = music;
     if (m_Root.m_pSoundSetMgr)
         m_Root.m_pSoundSetMgr->SetVolume(2, music);
 }
@@ -469,13 +484,12 @@ void CGameApp::OnMessageBoxClosed(int boxId)
 
 void CGameApp::NewGame()
 {
-    g_bCheatMode = false;
+    ResetForNewGame();
     m_GameStartTime = NowAsFileTime();
     MakeGuidString(m_szGameGuid);
     // Each custom picture is shown once a game.
     g_PictureDatabase.ResetCustomUse();
     g_PictureDatabase.FlagBuiltInShown();
-    // The cheat-used flag and the score are reset here once the game exists.
     m_States.Change(GS_PLAY);
 }
 
