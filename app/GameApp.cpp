@@ -24,6 +24,7 @@
 #include "platform/logfile.h"
 #include "platform/msgbox.h"
 #include "platform/random.h"
+#include "platform/resources.h"
 #include "platform/timer.h"
 #include "platform/trace.h"
 #include "platform/window.h"
@@ -173,7 +174,9 @@ bool CGameApp::TryPictureDatabaseAt(const std::string& path)
                       "were written in its place.\n",
                       path.c_str(), aside.c_str());
     }
-    m_bPicturesRead = ExtractResourceToFile("PICTURES", "PICDB", path.c_str()) &&
+    // Written whole or not at all: a copy cut short would read as a database that lacks pictures.
+    const platform::ResourceData copy = platform::FindResource("PICTURES", "PICDB");
+    m_bPicturesRead = copy && ReplaceFileAtomically(path, copy.data, copy.size) &&
                       g_PictureDatabase.ReadIndex(path.c_str()) > 0;
     return m_bPicturesRead;
 }

@@ -53,7 +53,7 @@ public:
     static constexpr std::uint32_t kAddFlashTime = 30000;
     static constexpr std::uint32_t kAddFlashHalfPeriod = 333;
 
-    CCreateScreen();
+    CCreateScreen();  // out of line, where the owned displays and frame are complete types
     ~CCreateScreen() override;
 
     bool Enter(int id, int p1, int p2, int flags) override;

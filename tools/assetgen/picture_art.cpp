@@ -507,17 +507,22 @@ void Lighthouse(cairo_t* cr, double x, double base, double height, bool beam)
     cairo_fill(cr);
 }
 
-void Silo(cairo_t* cr, double x, double base, double bw, double bh, Rgb colour)
+void RoundShade(cairo_t* cr, double x0, double x1, Rgb colour)
 {
-    cairo_rectangle(cr, x - bw / 2, base - bh, bw, bh);
-    cairo_pattern_t* p = cairo_pattern_create_linear(x - bw / 2, 0, x + bw / 2, 0);
-    Rgb hi = Lighter(colour, 0.3), lo = Darker(colour, 0.2);
+    cairo_pattern_t* p = cairo_pattern_create_linear(x0, 0, x1, 0);
+    Rgb hi = Lighter(colour, 0.32), lo = Darker(colour, 0.2);
     cairo_pattern_add_color_stop_rgb(p, 0, lo.r, lo.g, lo.b);
     cairo_pattern_add_color_stop_rgb(p, 0.35, hi.r, hi.g, hi.b);
     cairo_pattern_add_color_stop_rgb(p, 1, lo.r, lo.g, lo.b);
     cairo_set_source(cr, p);
     cairo_fill(cr);
     cairo_pattern_destroy(p);
+}
+
+void Silo(cairo_t* cr, double x, double base, double bw, double bh, Rgb colour)
+{
+    cairo_rectangle(cr, x - bw / 2, base - bh, bw, bh);
+    RoundShade(cr, x - bw / 2, x + bw / 2, colour);
     cairo_arc(cr, x, base - bh, bw / 2, M_PI, 2 * M_PI);
     SetColor(cr, Darker(colour, 0.05));
     cairo_fill(cr);
@@ -771,14 +776,7 @@ void Capitol(cairo_t* cr, double x, double base, double size, Rgb wall, Rgb dome
         cairo_fill(cr);
     }
     cairo_arc(cr, x, base - size * 0.58, size * 0.15, M_PI, 2 * M_PI);  // dome
-    cairo_pattern_t* p = cairo_pattern_create_linear(x - size * 0.15, 0, x + size * 0.15, 0);
-    Rgb hi = Lighter(dome, 0.35), lo = Darker(dome, 0.2);
-    cairo_pattern_add_color_stop_rgb(p, 0, lo.r, lo.g, lo.b);
-    cairo_pattern_add_color_stop_rgb(p, 0.35, hi.r, hi.g, hi.b);
-    cairo_pattern_add_color_stop_rgb(p, 1, lo.r, lo.g, lo.b);
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    RoundShade(cr, x - size * 0.15, x + size * 0.15, dome);
     cairo_rectangle(cr, x - size * 0.025, base - size * 0.8, size * 0.05, size * 0.08);  // lantern
     SetColor(cr, dome);
     cairo_fill(cr);

@@ -79,6 +79,8 @@ void Barn(cairo_t* cr, double x, double base, double size);
 void Windmill(cairo_t* cr, double x, double base, double size, double turn, Rgb colour);
 void Lighthouse(cairo_t* cr, double x, double base, double height, bool beam);
 void Silo(cairo_t* cr, double x, double base, double bw, double bh, Rgb colour);
+// Fills the current path as a round body lit from the left (a silo, a dome, a glass tower).
+void RoundShade(cairo_t* cr, double x0, double x1, Rgb colour);
 
 // A domed state house: wings with columns, a drum and a dome with a lantern.
 void Capitol(cairo_t* cr, double x, double base, double size, Rgb wall, Rgb dome);

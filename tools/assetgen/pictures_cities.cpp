@@ -423,26 +423,38 @@ void OklahomaCity(cairo_t* cr, double w, double h)
 {
     Rng rng("oklahoma");
     Sky(cr, h * 0.62, mood::overcast);
-    // a big plains storm cloud with a lit edge
-    cairo_move_to(cr, -10, h * 0.34);
-    for (double x = -10; x <= w + 10; x += 12) cairo_line_to(cr, x, h * 0.3 - 12 * std::sin(x / 14) - 8);
-    cairo_line_to(cr, w + 10, h * 0.38);
-    cairo_line_to(cr, -10, h * 0.38);
-    cairo_close_path(cr);
-    cairo_rectangle(cr, -10, 0, w + 20, h * 0.3);
-    VerticalGradient(cr, 0, h * 0.38, Hex(0x4E5868), Hex(0x7A8494));
+    // a big plains storm: a dark anvil of cloud with a billowing foot, and a bolt
+    cairo_rectangle(cr, -10, 0, w + 20, h * 0.26);
+    for (double x = -6; x <= w + 10; x += 16) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x, h * 0.27 + 5 * std::sin(x / 9), 13, 0, 2 * M_PI);
+    }
+    VerticalGradient(cr, 0, h * 0.34, Hex(0x3A4454), Hex(0x66707E));
     cairo_fill(cr);
-    cairo_set_line_width(cr, 1.6);
-    SetColor(cr, Hex(0xFFF6C8));
-    cairo_move_to(cr, w * 0.7, h * 0.36);
-    cairo_line_to(cr, w * 0.64, h * 0.44);
-    cairo_line_to(cr, w * 0.68, h * 0.45);
-    cairo_line_to(cr, w * 0.62, h * 0.55);
-    cairo_stroke(cr);
+    for (double x = 2; x <= w; x += 16) {  // the foot lit from below
+        cairo_arc(cr, x, h * 0.27 + 5 * std::sin(x / 9) + 9, 6, 0.2, M_PI - 0.2);
+        cairo_set_line_width(cr, 1.2);
+        SetColor(cr, Hex(0xB8C0C8), 0.6);
+        cairo_stroke(cr);
+    }
+    cairo_save(cr);  // rain falling from the storm's far side
+    cairo_rectangle(cr, 0, h * 0.3, w * 0.4, h * 0.32);
+    cairo_clip(cr);
+    RainStreaks(cr, rng, w * 0.45, h * 0.65, 50);
+    cairo_restore(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    const double bolt[][2] = {{0.7, 0.33}, {0.63, 0.43}, {0.68, 0.44}, {0.6, 0.57}};
+    for (int pass = 0; pass < 2; ++pass) {
+        cairo_move_to(cr, w * bolt[0][0], h * bolt[0][1]);
+        for (int i = 1; i < 4; ++i) cairo_line_to(cr, w * bolt[i][0], h * bolt[i][1]);
+        cairo_set_line_width(cr, pass ? 1.8 : 5);
+        SetColor(cr, pass ? Hex(0xFFFBE0) : Hex(0xFFE88A), pass ? 1.0 : 0.35);
+        cairo_stroke(cr);
+    }
     Hills(cr, w, h, h * 0.62, 2, 60, 0, Hex(0xC8B070));
     Field(cr, w, h, h * 0.62, Hex(0xD8B45A), Hex(0xB8903A), 18);
     // oil derricks, and the capitol's own well
-    for (auto [x, s] : {std::pair{w * 0.22, 0.5}, {w * 0.72, 0.75}, {w * 0.45, 0.32}}) {
+    for (auto [x, s] : {std::pair{w * 0.14, 0.5}, {w * 0.86, 0.75}, {w * 0.3, 0.3}}) {
         double base = h * (0.62 + s * 0.22), top = base - h * s * 0.5;
         cairo_set_line_width(cr, 1.4);
         SetColor(cr, Hex(0x3A3030));
@@ -456,7 +468,7 @@ void OklahomaCity(cairo_t* cr, double w, double h)
         }
         cairo_stroke(cr);
     }
-    Capitol(cr, w * 0.6, h * 0.66, h * 0.26, kStone, Hex(0xC0B8A8));
+    Capitol(cr, w * 0.56, h * 0.66, h * 0.26, kStone, Hex(0xC0B8A8));
 }
 
 void Lincoln(cairo_t* cr, double w, double h)
@@ -628,18 +640,21 @@ void Minneapolis(cairo_t* cr, double w, double h)
     Skyline(cr, rng, w, h * 0.58, h * 0.12, h * 0.4, Hex(0x3A4468), Hex(0xFFD88A), true);
     // the stone arch bridge over the river, then the frozen lake
     cairo_rectangle(cr, 0, h * 0.58, w, h * 0.1);
-    SetColor(cr, Hex(0x2E3652));
+    SetColor(cr, Hex(0x1E2846));
     cairo_fill(cr);
-    cairo_rectangle(cr, 0, h * 0.56, w, 8);
-    SetColor(cr, Hex(0xB8A88A));
-    cairo_fill(cr);
-    for (double x = 8; x < w; x += 30) {
-        cairo_move_to(cr, x, h * 0.68);
-        cairo_arc_negative(cr, x + 12, h * 0.68, 12, M_PI, 0);
-        cairo_line_to(cr, x + 24, h * 0.68);
-        SetColor(cr, Hex(0x2A3250));
-        cairo_fill(cr);
+    cairo_rectangle(cr, 0, h * 0.55, w, h * 0.13);
+    for (double x = 6; x < w; x += 30) {  // the arches, cut out of the stone
+        cairo_move_to(cr, x + 24, h * 0.68);
+        cairo_arc_negative(cr, x + 12, h * 0.68, 12, 0, M_PI);
+        cairo_close_path(cr);
     }
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    VerticalGradient(cr, h * 0.55, h * 0.68, Hex(0x9A8A78), Hex(0x6A5E56));
+    cairo_fill(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_rectangle(cr, 0, h * 0.55, w, 2);
+    SetColor(cr, Hex(0xC8B89A));
+    cairo_fill(cr);
     cairo_rectangle(cr, 0, h * 0.68, w, h * 0.32);
     VerticalGradient(cr, h * 0.68, h, Hex(0xC8D0E8), Hex(0xE8ECF6));
     cairo_fill(cr);
@@ -800,13 +815,7 @@ void Detroit(cairo_t* cr, double w, double h)
     double x = w * 0.5, base = h * 0.7;
     for (auto [dx, cw, ch] : {std::array<double, 3>{-30, 18, 0.34}, {30, 18, 0.34}, {-16, 18, 0.4}, {16, 18, 0.4}, {0, 26, 0.56}}) {
         cairo_rectangle(cr, x + dx - cw / 2, base - h * ch, cw, h * ch);
-        cairo_pattern_t* p = cairo_pattern_create_linear(x + dx - cw / 2, 0, x + dx + cw / 2, 0);
-        cairo_pattern_add_color_stop_rgb(p, 0, 0.3, 0.36, 0.48);
-        cairo_pattern_add_color_stop_rgb(p, 0.4, 0.62, 0.72, 0.84);
-        cairo_pattern_add_color_stop_rgb(p, 1, 0.28, 0.32, 0.44);
-        cairo_set_source(cr, p);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
+        RoundShade(cr, x + dx - cw / 2, x + dx + cw / 2, Hex(0x6A7A92));
     }
     Water(cr, rng, w, h, h * 0.72, Hex(0x4E6A8A), Hex(0x2A3E5A), Hex(0xFFD8A0));
     cairo_rectangle(cr, 0, h * 0.7, w, h * 0.02);

@@ -50,7 +50,7 @@ const uint32_t kBodies[] = {0x2E6E8A, 0xC8432B, 0x3E8A4A, 0x7A4E8C, 0xE0A030, 0x
 
 void CountryTrain(cairo_t* cr, double w, double h, Look& k)
 {
-    double u = k.u, horizon = h * 0.5;
+    double u = k.u, horizon = h * (h > w ? 0.6 : 0.5);
     Heavens(cr, w, horizon, k, w * 0.75, h * 0.2);
     Rgb far = Shade(k, Mix(Hex(0x9CBF7A), k.mood.haze, 0.5)), mid = Shade(k, Hsv(95 + k.variant * 6, 0.45, 0.7)),
         near = Shade(k, Hsv(100 + k.variant * 5, 0.5, 0.58));
@@ -466,7 +466,29 @@ void Village(cairo_t* cr, double w, double h, Look& k)
     SetColor(cr, Shade(k, winter ? Hex(0xF4F8FC) : Hex(0x7AA058)));
     cairo_fill(cr);
     Forest(cr, k.rng, w, h, 40 * u, static_cast<int>(w / 40) + 1, Shade(k, Hex(0x2E5A44)), true);
-    if (winter) Snowfall(cr, k.rng, w, h, static_cast<int>(w * h / 600));
+    // a fence along the lane in front, and a snowman in the winter garden
+    SetColor(cr, Shade(k, Hex(0xF2E6CC)));
+    for (double x = 3 * u; x < w; x += 12 * u) cairo_rectangle(cr, x, base + 34 * u, 2.5 * u, 16 * u);
+    cairo_rectangle(cr, 0, base + 38 * u, w, 2 * u);
+    cairo_rectangle(cr, 0, base + 44 * u, w, 2 * u);
+    cairo_fill(cr);
+    if (winter) {
+        double mx = w * 0.72, my = h - 28 * u;
+        for (auto [dy, r] : {std::pair{0.0, 11.0}, {-15.0, 8.0}, {-26.0, 5.5}}) {
+            cairo_arc(cr, mx, my + dy * u, r * u, 0, 2 * M_PI);
+            SetColor(cr, Shade(k, pal::white));
+            cairo_fill(cr);
+        }
+        cairo_move_to(cr, mx, my - 26 * u);
+        cairo_line_to(cr, mx + 7 * u, my - 25 * u);
+        cairo_line_to(cr, mx, my - 24 * u);
+        SetColor(cr, Hex(0xF28C28));
+        cairo_fill(cr);
+        cairo_rectangle(cr, mx - 5 * u, my - 21 * u, 10 * u, 2.5 * u);
+        SetColor(cr, Hex(0xC8302A));
+        cairo_fill(cr);
+        Snowfall(cr, k.rng, w, h, static_cast<int>(w * h / 600));
+    }
 }
 
 void AutumnPath(cairo_t* cr, double w, double h, Look& k)
@@ -643,8 +665,12 @@ void CanyonLedge(cairo_t* cr, double w, double h, Look& k)
     double u = k.u, rail = h * 0.56;
     Heavens(cr, w, h * 0.4, k, w * 0.7, h * 0.14);
     Rgb red = Shade(k, Hsv(12 + k.variant * 6, 0.55, 0.72));
-    Mesa(cr, -w * 0.1, w * 0.35, h * 0.5, h * 0.3, Mix(red, k.mood.haze, 0.45));
-    Mesa(cr, w * 0.55, w * 1.1, h * 0.52, h * 0.34, Mix(red, k.mood.haze, 0.3));
+    if (h > w) {
+        Mesa(cr, w * 0.2, w * 0.9, h * 0.5, h * 0.36, Mix(red, k.mood.haze, 0.35));
+    } else {
+        Mesa(cr, -w * 0.1, w * 0.35, h * 0.5, h * 0.3, Mix(red, k.mood.haze, 0.45));
+        Mesa(cr, w * 0.55, w * 1.1, h * 0.52, h * 0.34, Mix(red, k.mood.haze, 0.3));
+    }
     // the cliff with the line cut into its side, the river far below
     cairo_rectangle(cr, 0, rail - 4 * u, w, h);
     VerticalGradient(cr, rail, h, red, Darker(red, 0.35));
@@ -661,7 +687,8 @@ void CanyonLedge(cairo_t* cr, double w, double h, Look& k)
     SetColor(cr, Shade(k, Hex(0x3E8AA8)));
     cairo_fill(cr);
     Rails(cr, 0, w, rail, u);
-    Train(cr, w * 0.8, rail, 0.65 * u, kLocos[(k.variant + 1) % 3], Hex(kBodies[(k.variant + 4) % 9]), 3);
+    Train(cr, w * (h > w ? 0.95 : 0.8), rail, (h > w ? 0.55 : 0.65) * u, kLocos[(k.variant + 1) % 3],
+          Hex(kBodies[(k.variant + 4) % 9]), 3);
 }
 
 void Vineyard(cairo_t* cr, double w, double h, Look& k)

@@ -557,6 +557,33 @@ void SandDunes(cairo_t* cr, double w, double h)
     }
     Palm(cr, w * 0.2, h * 0.62, 50 * u, 0.1, Hex(0x8A6A4A), Hex(0x4E8A40));
     Palm(cr, w * 0.3, h * 0.64, 36 * u, -0.1, Hex(0x8A6A4A), Hex(0x3E7A38));
+    // footprints over the near dune to a weathered post, a tuft and stones
+    for (int i = 0; i < 9; ++i) {
+        double t = i / 8.0, fx = w * (0.2 + 0.5 * t) + (i % 2 ? 3 : -3) * u, fy = h * (0.97 - 0.2 * t);
+        cairo_save(cr);
+        cairo_translate(cr, fx, fy);
+        cairo_scale(cr, 1.6 * u * (1.2 - t * 0.5), 2.6 * u * (1.2 - t * 0.5));
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(cr);
+        SetColor(cr, Hex(0xC89660), 0.7);
+        cairo_fill(cr);
+    }
+    cairo_rectangle(cr, w * 0.74, h * 0.74, 4 * u, 18 * u);
+    SetColor(cr, Hex(0x8A6A4A));
+    cairo_fill(cr);
+    cairo_set_line_width(cr, 1.2 * u);
+    for (int i = 0; i < 9; ++i) {
+        double a = -M_PI / 2 + (i - 4) * 0.25;
+        cairo_move_to(cr, w * 0.12, h * 0.93);
+        cairo_line_to(cr, w * 0.12 + std::cos(a) * 12 * u, h * 0.93 + std::sin(a) * 12 * u);
+        SetColor(cr, Hex(0x9A8A4A));
+        cairo_stroke(cr);
+    }
+    for (int i = 0; i < 3; ++i) {
+        cairo_arc(cr, w * (0.55 + i * 0.12), h * (0.95 - i * 0.01), (4 - i) * u, M_PI, 2 * M_PI);
+        SetColor(cr, Hex(0xA88A6A));
+        cairo_fill(cr);
+    }
 }
 
 void SandBeach(cairo_t* cr, double w, double h)

@@ -114,6 +114,10 @@ void SetsOfArchive(CRezFolder* folder, const std::string& path, std::map<std::st
 // picture of the pictures folder when one is given.
 int ContactSheet(const std::string& source, const std::string& out, const std::string& pictures)
 {
+    if (!pictures.empty() && !fs::is_directory(pictures)) {
+        std::fprintf(stderr, "assetgen: %s is not a folder of pictures\n", pictures.c_str());
+        return 1;
+    }
     std::map<std::string, Set> byName;
     std::vector<std::uint8_t> image;
     CRezArchive archive;
