@@ -57,6 +57,13 @@ public:
         m_Released.notify_all();
     }
 
+    // Handlers hang again.
+    void Rearm()
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        m_bReleased = false;
+    }
+
     int Port() const { return m_nPort; }
     std::string Host() const { return "127.0.0.1:" + std::to_string(m_nPort); }
 
