@@ -12,6 +12,7 @@
 
 #include "app/Codec.h"
 #include "platform/imaging.h"
+#include "support/image_fixtures.h"
 #include "server/Pictures.h"
 #include "server/Protocol.h"
 #include "server/Server.h"
@@ -169,6 +170,118 @@ TEST_F(ServiceTest, PutsAndGetsRoundTripOnEveryBoard)
         EXPECT_EQ(Field(get, "name", 3), "<none>");
     }
     EXPECT_EQ(m_server.GetStore().CountScores(), 8);
+}
+
+TEST_F(ServiceTest, RepeatedEntriesAreKeptOnceAndCannotBeChanged)
+{
+    const std::string first = Board(PutText("qrv", {{"Ann", 500, 3, "1"}, {"Bo", 700, 3, "2"}}));
+    // The client sends an entry up to three times; a forger may send it with a better score.
+    for (int i = 0; i < 2; ++i) {
+        const std::string again = Board(PutText("qrv", {{"Ann", 500, 3, "1"}}));
+        EXPECT_EQ(Field(again, "rank", 1), "2");
+    }
+    const std::string forged = Board(PutText("qrv", {{"Ann", 99999, 9, "1"}}));
+    EXPECT_EQ(Field(forged, "rank", 1), "2") << "ranked as the entry that is kept";
+    // Another installation with the same game id is another player's entry.
+    Entry other{"Cy", 600, 3, "1"};
+    other.install = "{5-4-3-2-1-0-1-2-3-4-5}";
+    EXPECT_EQ(Field(Board(PutText("qrv", {other})), "rank", 1), "2");
+
+    EXPECT_EQ(m_server.GetStore().CountScores(), 3);
+    const std::string get = Board(GetText("qrv"));
+    EXPECT_EQ(Field(get, "name", 1), "Bo");
+    EXPECT_EQ(Field(get, "name", 2), "Cy");
+    EXPECT_EQ(Field(get, "name", 3), "Ann");
+    EXPECT_EQ(Field(get, "score", 3), "500");
+}
+
+TEST_F(ServiceTest, RanksOrderByScoreThenLevelAndGetsTakeARankRange)
+{
+    Board(PutText("scn", {{"A", 300, 1, "1"}, {"B", 300, 4, "2"}, {"C", 900, 1, "3"}, {"D", 100, 9, "4"}}));
+    // Equal score and level share a rank.
+    const std::string put = Board(PutText("scn", {{"E", 300, 4, "5"}, {"F", 0, 1, "6"}}));
+    EXPECT_EQ(Field(put, "rank", 1), "2");
+    EXPECT_EQ(Field(put, "rank", 2), "6");
+
+    const std::string get = Board(GetText("scn", 2, 4));
+    EXPECT_EQ(Field(get, "name", 1), "B");
+    EXPECT_EQ(Field(get, "name", 2), "E");
+    EXPECT_EQ(Field(get, "name", 3), "A");
+    EXPECT_EQ(Field(get, "name", 4), "<none>");
+    EXPECT_EQ(Board(GetText("scn", 50, 60)), "retval=ok&");
+}
+
+TEST_F(ServiceTest, DailyBoardHoldsTheLast24HoursOfServerTime)
+{
+    Board(PutText("qrv_daily", {{"Old", 900, 5, "1"}}));
+    Board(PutText("qrv", {{"Old", 900, 5, "1"}}));
+    m_now += 23 * 3600;
+    EXPECT_EQ(Field(Board(PutText("qrv_daily", {{"New", 100, 1, "2"}})), "rank", 1), "2");
+    EXPECT_EQ(Field(Board(GetText("qrv_daily")), "name", 2), "New");
+
+    m_now = kStart + 24 * 3600;
+    const std::string daily = Board(GetText("qrv_daily"));
+    EXPECT_EQ(Field(daily, "name", 1), "New");
+    EXPECT_EQ(Field(daily, "name", 2), "<none>");
+    EXPECT_EQ(Field(Board(PutText("qrv_daily", {{"Late", 50, 1, "3"}})), "rank", 1), "2");
+    EXPECT_EQ(Field(Board(GetText("qrv")), "name", 1), "Old") << "the all-time board keeps everything";
+}
+
+TEST_F(ServiceTest, MalformedAndForgedRequestsAreRefusedAndStoreNothing)
+{
+    const std::string good = PutText("qrv", {{"Ann", 500, 3, "1"}});
+    auto replace = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    std::string mixed = PutText("qrv", {{"Ann", 500, 3, "1"}, {"Bo", 500, 3, "2"}});
+    mixed.replace(mixed.find("score[2]=500"), 12, "score[2]=5x0");
+    // Only the check byte's letter changes, so the check fails for certain.
+    std::string damaged = Scramble(good);
+    damaged.back() = NibbleToLetter((LetterToNibble(damaged.back(), false) + 1) % 16, false);
+    std::string tooManyFields;
+    for (int i = 0; i < 301; ++i)
+        tooManyFields += "name[1]=a&";
+    const struct {
+        const char* what;
+        std::string body;  // sent as it stands
+        int status;
+        const char* reason;  // what the answer names
+    } cases[] = {
+        {"plain text", good, 400, "not the scrambled form"},
+        {"bad scramble", damaged, 400, "bad scramble"},
+        {"odd letters", Scramble(good) + "q", 400, "bad scramble"},
+        {"oversized body", Scramble(good) + std::string(server::kMaxRequestBody, 'a'), 413, ""},
+        {"missing field", Scramble(replace("level[1]=3&", "")), 400, "missing level"},
+        {"control character in the name", Scramble(replace("name[1]=Ann", "name[1]=A\\001n")), 400, "bad name"},
+        {"name too long", Scramble(replace("name[1]=Ann", "name[1]=" + std::string(32, 'n'))), 400, "bad name"},
+        {"score beyond the plausible", Scramble(replace("score[1]=500", "score[1]=100000000")), 400, "bad score"},
+        {"negative score", Scramble(replace("score[1]=500", "score[1]=-5")), 400, "bad score"},
+        {"level 0", Scramble(replace("level[1]=3", "level[1]=0")), 400, "bad level"},
+        {"third value of the other mode", Scramble(replace("avgtime[1]", "singles[1]")), 400, "unknown field singles"},
+        {"game id not of the game's form", Scramble(replace("{9-8-7", "{x-8-7")), 400, "bad guid"},
+        {"demo entry", Scramble(replace("demo[1]=false", "demo[1]=true")), 400, "bad demo"},
+        {"repeated field", Scramble(replace("level[1]=3", "level[1]=3&level[1]=4")), 400, "field level repeated"},
+        {"index beyond a table", Scramble(PutText("qrv", {{"Ann", 500, 3, "1"}}).replace(0, 0, "name[26]=x&")), 400, "bad field index"},
+        {"unknown board", Scramble(replace("board=qrv", "board=../qrv")), 400, "unknown board"},
+        {"unknown game", Scramble(replace("game=bk", "game=xx")), 400, "unknown game"},
+        {"unknown action", Scramble(replace("action=addscores", "action=delscores")), 400, "unknown action"},
+        {"too many fields", Scramble(tooManyFields + "action=addscores"), 400, "too many fields"},
+        {"rank range backwards", Scramble(GetText("qrv", 5, 4)), 400, "bad rank range"},
+        {"rank range too wide", Scramble(GetText("qrv", 1, 101)), 400, "bad rank range"},
+        {"good entry beside a bad one", Scramble(mixed), 400, "entry 2: bad score"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto result = Client().Post(kBoardPath, c.body, "application/x-www-form-urlencoded");
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, c.status);
+        EXPECT_FALSE(result->body.starts_with("retval=ok")) << result->body;
+        EXPECT_NE(result->body.find(c.reason), std::string::npos) << result->body;
+    }
+    EXPECT_EQ(m_server.GetStore().CountScores(), 0);
+    EXPECT_EQ(Field(Board(good), "rank", 1), "1") << "the good request itself is taken";
 }
 
 }  // namespace
