@@ -87,6 +87,38 @@ std::string GetText(const std::string& board, int first = 1, int last = 20)
            "&end=" + std::to_string(last);
 }
 
+fixtures::Bytes Encoded(const platform::RasterImage& image, const char* format)
+{
+    fixtures::Bytes out;
+    const std::string f = format;
+    EXPECT_TRUE(f == "png" ? image.EncodePng(out) : f == "jpg" ? image.EncodeJpeg(out, 90) : image.EncodeJpeg2000(out));
+    return out;
+}
+
+fixtures::Bytes CarPicture(const char* format, int width = 288, int height = 144)
+{
+    return Encoded(fixtures::MakeTestPicture(width, height), format);
+}
+
+std::string PictureListText(std::int64_t lastTime1601)
+{
+    return "action=get&limit=0&nextimage=2132&lasttime=" + std::to_string(lastTime1601) +
+           "&thistime=13400000000&installguid={1-2-3-4-5-6-7-8-9-A-B}";
+}
+
+// The items of a list answer as the game's download screen finds them.
+std::vector<std::string> ListItems(const std::string& answer)
+{
+    std::vector<std::string> items;
+    std::size_t at = 0;
+    while ((at = answer.find("get=", at)) != std::string::npos) {
+        at += 4;
+        const std::size_t end = answer.find('&', at);
+        items.push_back(answer.substr(at, end - at));
+    }
+    return items;
+}
+
 class ServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -282,6 +314,120 @@ TEST_F(ServiceTest, MalformedAndForgedRequestsAreRefusedAndStoreNothing)
     }
     EXPECT_EQ(m_server.GetStore().CountScores(), 0);
     EXPECT_EQ(Field(Board(good), "rank", 1), "1") << "the good request itself is taken";
+}
+
+TEST_F(ServiceTest, PictureListOffersWhatWasAddedAfterTheLastTime)
+{
+    EXPECT_EQ(Post(kListPath, PictureListText(0)), "retval=ok&") << "a fresh data folder offers nothing";
+
+    server::PictureRecord first, second, third;
+    std::string error;
+    ASSERT_TRUE(m_server.AddPicture(CarPicture("png"), "Seattle", "", &first, &error)) << error;
+    m_now += 10;
+    ASSERT_TRUE(m_server.AddPicture(CarPicture("jpg", 240, 288), "", "grass", &second, &error)) << error;
+    ASSERT_TRUE(m_server.AddPicture(CarPicture("jp2", 144, 288), "", "", &third, &error)) << error;
+    EXPECT_EQ(first.name, "2132_seattle.png");
+    EXPECT_EQ(second.name, "2133_grass.jpg");
+    EXPECT_EQ(third.name, "2134.jp2");
+
+    const std::string host = "127.0.0.1:" + std::to_string(m_server.Port());
+    EXPECT_EQ(ListItems(Post(kListPath, PictureListText(0))),
+              (std::vector<std::string>{host + "/pictures/2132_seattle.png", host + "/pictures/2133_grass.jpg",
+                                        host + "/pictures/2134.jp2"}));
+    const std::string after = Post(kListPath, PictureListText(kStart + kUnixTo1601));
+    EXPECT_EQ(ListItems(after), (std::vector<std::string>{host + "/pictures/2133_grass.jpg", host + "/pictures/2134.jp2"}));
+    EXPECT_EQ(Post(kListPath, PictureListText(kStart + 10 + kUnixTo1601)), "retval=ok&");
+
+    // The picture comes back byte for byte; no other name reaches the store.
+    auto picture = Client().Get("/pictures/2133_grass.jpg");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->status, 200);
+    EXPECT_EQ(picture->get_header_value("Content-Type"), "image/jpeg");
+    EXPECT_EQ(fixtures::Bytes(picture->body.begin(), picture->body.end()), CarPicture("jpg", 240, 288));
+    for (const char* path : {"/pictures/2135.png", "/pictures/..%2Fbrakkel-server.db", "/pictures/2132_seattle.gif",
+                             "/brakkel-server.db"}) {
+        auto missing = Client().Get(path);
+        ASSERT_TRUE(missing);
+        EXPECT_EQ(missing->status, 404) << path;
+    }
+}
+
+TEST_F(ServiceTest, PictureListNamesAtMost99AndTheHostTheClientUsed)
+{
+    server::PictureRecord record;
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(m_server.GetStore().AddPicture("", "png", {1, 2, 3}, kStart, record));
+    httplib::Headers headers = {{"Host", "try2.srv7.brakkel.localhost:47810"}};
+    auto result = Client().Post(kListPath, headers, Scramble(PictureListText(0)), "application/x-www-form-urlencoded");
+    ASSERT_TRUE(result);
+    const std::vector<std::string> items = ListItems(result->body);
+    ASSERT_EQ(items.size(), 99u);
+    EXPECT_EQ(items.front(), "try2.srv7.brakkel.localhost:47810/pictures/2132.png");
+    EXPECT_EQ(items.back(), "try2.srv7.brakkel.localhost:47810/pictures/2230.png");
+}
+
+TEST_F(ServiceTest, AddPictureRefusesWhatIsNotACarPicture)
+{
+    platform::RasterImage paletted;
+    paletted.Create(288, 144, 8);
+    platform::RasterImage noise = fixtures::MakeTestPicture(288, 240);
+    std::uint32_t seed = 1;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 288; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            noise.SetPixel(x, y, {std::uint8_t(seed >> 24), std::uint8_t(seed >> 16), std::uint8_t(seed >> 8)});
+        }
+    fixtures::Bytes truncated = CarPicture("png");
+    truncated.resize(truncated.size() / 2);
+    const struct {
+        const char* what;
+        fixtures::Bytes bytes;
+        const char* city;
+        const char* terrain;
+        const char* reason;
+    } cases[] = {
+        {"not a picture", {'h', 'e', 'l', 'l', 'o'}, "", "", "not a PNG"},
+        {"a GIF", fixtures::MakeGif(288, 144), "", "", "not a PNG"},
+        {"not a car size", CarPicture("png", 200, 200), "", "", "not a car size"},
+        {"a palette picture", Encoded(paletted, "png"), "", "", "24-bit"},
+        {"cut short", truncated, "", "", "cannot be decoded"},
+        {"beyond the client's buffer", Encoded(noise, "png"), "", "", "larger than"},
+        {"an unknown city", CarPicture("png"), "Atlantis", "", "unknown city"},
+        {"a city and a terrain", CarPicture("png"), "miami", "sand", "not both"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(m_server.AddPicture(c.bytes, c.city, c.terrain, nullptr, &error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    EXPECT_EQ(Post(kListPath, PictureListText(0)), "retval=ok&");
+}
+
+TEST_F(ServiceTest, DataSurvivesARestart)
+{
+    Board(PutText("scn", {{"Ann", 500, 3, "1"}}));
+    ASSERT_TRUE(m_server.AddPicture(CarPicture("png"), "", "snow"));
+    m_server.Stop();
+    StartServer();
+    EXPECT_EQ(Field(Board(GetText("scn")), "name", 1), "Ann");
+    EXPECT_EQ(ListItems(Post(kListPath, PictureListText(0))).size(), 1u);
+    EXPECT_EQ(Field(Board(PutText("scn", {{"Ann", 500, 3, "1"}})), "rank", 1), "1");
+    EXPECT_EQ(m_server.GetStore().CountScores(), 1);
+}
+
+TEST_F(ServiceTest, LogsOneLinePerRequest)
+{
+    Board(PutText("qrv", {{"Ann", 500, 3, "1"}, {"Bo", 400, 3, "2"}}));
+    Board("garbage");
+    Client().Get("/nothing\x01here");
+    m_server.Stop();
+    ASSERT_EQ(m_log.size(), 3u);
+    EXPECT_NE(m_log[0].find("POST /TolLeaderBoard1Servlet/TolLeaderBoard1Servlet 200"), std::string::npos) << m_log[0];
+    EXPECT_NE(m_log[0].find("addscores qrv 2"), std::string::npos) << m_log[0];
+    EXPECT_NE(m_log[1].find(" 400 "), std::string::npos) << m_log[1];
+    EXPECT_NE(m_log[1].find("refused: malformed field"), std::string::npos) << m_log[1];
+    EXPECT_NE(m_log[2].find("GET /nothing?here 404"), std::string::npos) << m_log[2];
 }
 
 }  // namespace
