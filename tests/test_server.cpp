@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -428,6 +429,116 @@ TEST_F(ServiceTest, LogsOneLinePerRequest)
     EXPECT_NE(m_log[1].find(" 400 "), std::string::npos) << m_log[1];
     EXPECT_NE(m_log[1].find("refused: malformed field"), std::string::npos) << m_log[1];
     EXPECT_NE(m_log[2].find("GET /nothing?here 404"), std::string::npos) << m_log[2];
+}
+
+TEST_F(ServiceTest, FaultsReplaceOrDamageTheAnswer)
+{
+    auto unwraps = [](const std::string& body) {
+        std::string out(body.size() + 1, '\0');
+        return UnwrapScrambledText(body.c_str(), out.data(), out.size(), 0) &&
+               std::string(out.c_str()).starts_with("retval=ok&rank[1]=");
+    };
+    const struct {
+        Fault fault;
+        int status;  // -1: no answer at all
+        std::function<bool(const httplib::Response&)> answer;
+        int stored;
+    } cases[] = {
+        {Fault::CloseWithoutAnswer, -1, nullptr, 0},
+        {Fault::WrongAnswer, 200, [](const httplib::Response& r) { return r.body.starts_with("<html>"); }, 0},
+        {Fault::BrokenScramble, 200,
+         [&](const httplib::Response& r) { return r.body.starts_with("action=decrypt&") && !unwraps(r.body); }, 1},
+        {Fault::PlainOk, 200, [](const httplib::Response& r) { return r.body == "OK"; }, 0},
+        {Fault::NotFound, 404, [](const httplib::Response&) { return true; }, 0},
+        {Fault::NoContentLength, 200,
+         [&](const httplib::Response& r) {
+             return !r.has_header("Content-Length") && r.get_header_value("Transfer-Encoding") == "chunked" &&
+                    unwraps(r.body);
+         },
+         1},
+        {Fault::OversizedBody, 200, [](const httplib::Response& r) { return r.body.size() > (std::size_t(1) << 20); }, 1},
+    };
+    int game = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.fault));
+        const std::int64_t before = m_server.GetStore().CountScores();
+        m_server.InjectFault(c.fault, Service::LeaderBoard, 1);
+        const std::string text = PutText("qrv", {{"Ann", 500, 3, std::to_string(++game)}});
+        auto result = Client().Post(kBoardPath, Scramble(text), "application/x-www-form-urlencoded");
+        if (c.status < 0) {
+            EXPECT_FALSE(result);
+        } else {
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->status, c.status);
+            EXPECT_TRUE(c.answer(*result)) << result->body.substr(0, 200);
+        }
+        EXPECT_EQ(m_server.GetStore().CountScores() - before, c.stored);
+        // The fault was for one request: the client's next try gets through.
+        EXPECT_TRUE(Board(text).starts_with("retval=ok&rank[1]=1&"));
+    }
+    EXPECT_EQ(m_server.RequestCount(Service::LeaderBoard), 2 * static_cast<int>(std::size(cases)));
+}
+
+TEST_F(ServiceTest, FaultRulesPickTheirServiceAndLastUntilCleared)
+{
+    m_server.InjectFault(Fault::NotFound, Service::PictureList);
+    m_server.InjectFault(Fault::UndecodablePicture);  // only picture files can take it
+    int status = 0;
+    for (int i = 0; i < 3; ++i) {
+        Post(kListPath, PictureListText(0), &status);
+        EXPECT_EQ(status, 404);
+    }
+    EXPECT_EQ(Field(Board(PutText("qrv", {{"Ann", 500, 3, "1"}})), "rank", 1), "1");
+    m_server.ClearFaults();
+    EXPECT_EQ(Post(kListPath, PictureListText(0), &status), "retval=ok&");
+    EXPECT_EQ(m_server.RequestCount(Service::PictureList), 4);
+    EXPECT_EQ(m_server.RequestCount(Service::Any), 5);
+}
+
+TEST_F(ServiceTest, HangingRequestEndsWithoutAnswerWhenReleased)
+{
+    m_server.InjectFault(Fault::Hang, Service::LeaderBoard, 1);
+    std::thread client([&] {
+        auto result = Client().Post(kBoardPath, Scramble(GetText("qrv")), "application/x-www-form-urlencoded");
+        EXPECT_FALSE(result);
+    });
+    while (m_server.RequestCount(Service::LeaderBoard) == 0)
+        std::this_thread::yield();
+    m_server.ClearFaults();
+    client.join();
+
+    // A request still hanging when the server stops does not hold the stop up.
+    m_server.InjectFault(Fault::Hang);
+    std::thread late([&] { EXPECT_FALSE(Client().Post(kBoardPath, Scramble(GetText("qrv")), "text/plain")); });
+    while (m_server.RequestCount(Service::LeaderBoard) == 1)
+        std::this_thread::yield();
+    m_server.Stop();
+    late.join();
+}
+
+TEST_F(ServiceTest, PictureFaultsGiveTheClientBadPicturesAndBadItems)
+{
+    const fixtures::Bytes png = CarPicture("png");
+    ASSERT_TRUE(m_server.AddPicture(png, "", ""));
+
+    m_server.InjectFault(Fault::UndecodablePicture, Service::Any, 1);
+    m_server.InjectFault(Fault::OversizedPicture, Service::Any, 1);
+    auto undecodable = Client().Get("/pictures/2132.png");
+    ASSERT_TRUE(undecodable);
+    platform::RasterImage image;
+    EXPECT_FALSE(
+        image.Decode(reinterpret_cast<const std::uint8_t*>(undecodable->body.data()), undecodable->body.size(), 0));
+    auto oversized = Client().Get("/pictures/2132.png");
+    ASSERT_TRUE(oversized);
+    EXPECT_GT(oversized->body.size(), 102400u);
+    EXPECT_EQ(oversized->body.substr(0, png.size()), std::string(png.begin(), png.end()));
+
+    m_server.InjectFault(Fault::BadListItems, Service::Any, 1);
+    const std::string answer = Post(kListPath, PictureListText(0));
+    const std::string host = "127.0.0.1:" + std::to_string(m_server.Port());
+    EXPECT_TRUE(answer.starts_with("retval=ok&get=" + host + "/pictures/nodigits.png&get=/&")) << answer;
+    EXPECT_NE(answer.find("&get=" + host + "/pictures/2132.png&"), std::string::npos) << answer;
+    EXPECT_TRUE(answer.ends_with("&get=" + host)) << answer;
 }
 
 }  // namespace
