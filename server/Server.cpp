@@ -170,33 +170,38 @@ struct Server::Impl {
             .count();
     }
 
-    Fault TakeFault(Service service)
+    struct TakenFault {
+        Fault fault = Fault::None;
+        std::uint64_t clearMark = 0;  // a hang lasts until ClearFaults raises clearCount past it
+    };
+
+    TakenFault TakeFault(Service service)
     {
+        std::lock_guard lock(faultLock);
         ++counts[static_cast<int>(Service::Any)];
         ++counts[static_cast<int>(service)];
-        std::lock_guard lock(faultLock);
         for (auto it = rules.begin(); it != rules.end(); ++it) {
             if ((it->service != Service::Any && it->service != service) || !FaultFits(it->fault, service))
                 continue;
             const Fault fault = it->fault;
             if (it->remaining > 0 && --it->remaining == 0)
                 rules.erase(it);
-            return fault;
+            return {fault, clearCount};
         }
-        return Fault::None;
+        return {};
     }
 
     // Answers a fault that stands for the whole exchange; false for the others.
-    bool AnswerInstead(Fault fault, const httplib::Request& req, httplib::Response& res)
+    bool AnswerInstead(TakenFault taken, const httplib::Request& req, httplib::Response& res)
     {
+        const Fault fault = taken.fault;
         if (!AnswerChangesNothing(fault))
             return false;
         t_outcome = "fault";
         switch (fault) {
         case Fault::Hang: {
             std::unique_lock lock(faultLock);
-            const std::uint64_t cleared = clearCount;
-            hangWake.wait(lock, [&] { return stopping || clearCount != cleared; });
+            hangWake.wait(lock, [&] { return stopping || clearCount != taken.clearMark; });
         }
             [[fallthrough]];
         case Fault::CloseWithoutAnswer:
@@ -258,9 +263,10 @@ struct Server::Impl {
 
     void LeaderBoard(const httplib::Request& req, httplib::Response& res)
     {
-        const Fault fault = TakeFault(Service::LeaderBoard);
-        if (AnswerInstead(fault, req, res))
+        const TakenFault taken = TakeFault(Service::LeaderBoard);
+        if (AnswerInstead(taken, req, res))
             return;
+        const Fault fault = taken.fault;
         std::string text, error;
         LeaderBoardRequest request;
         if (!UnwrapRequest(req.body, text, error) || !ParseLeaderBoardRequest(text, request, error))
@@ -299,9 +305,10 @@ struct Server::Impl {
 
     void PictureList(const httplib::Request& req, httplib::Response& res)
     {
-        const Fault fault = TakeFault(Service::PictureList);
-        if (AnswerInstead(fault, req, res))
+        const TakenFault taken = TakeFault(Service::PictureList);
+        if (AnswerInstead(taken, req, res))
             return;
+        const Fault fault = taken.fault;
         std::string text, error;
         PictureListRequest request;
         if (!UnwrapRequest(req.body, text, error) || !ParsePictureListRequest(text, request, error))
@@ -325,9 +332,10 @@ struct Server::Impl {
 
     void PictureFile(const httplib::Request& req, httplib::Response& res)
     {
-        const Fault fault = TakeFault(Service::PictureFile);
-        if (AnswerInstead(fault, req, res))
+        const TakenFault taken = TakeFault(Service::PictureFile);
+        if (AnswerInstead(taken, req, res))
             return;
+        const Fault fault = taken.fault;
         const std::string name = req.matches[1];
         std::vector<std::uint8_t> bytes;
         if (!store->LoadPicture(name, bytes)) {
