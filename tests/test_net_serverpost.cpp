@@ -1,18 +1,18 @@
 // The server-post queue: the rotating host list's sequence, the end state of a post for each
-// kind of answer or fault of a loopback server, and a stop that never waits on the network.
+// kind of answer or fault of our service, and a stop that never waits on the network.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
 
-#include "app/Codec.h"
 #include "net/NetTime.h"
 #include "net/TolServerList.h"
 #include "net/TolServerPost.h"
 #include "platform/random.h"
+#include "net/HighScoreMgr.h"
 #include "support/http_fixture.h"
+#include "support/service_fixture.h"
 
 namespace {
 
@@ -87,37 +87,18 @@ TEST(ServerList, KeepsTheGamesSeededSequenceAndThePortOfItsBase)
     EXPECT_STREQ(fixed.NextHost("x", "y"), "127.0.0.1:9");
 }
 
+// Posts to our service's leader board with the hosts of the service's own fault hook.
 class ServerPostTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        httplib::Server& s = m_Server.Server();
-        const auto reply = [this](const char* path, std::string answer, int status = 200) {
-            m_Server.Server().Post(path, [this, answer, status](const httplib::Request& req, httplib::Response& res) {
-                m_LastBody = req.body;
-                res.status = status;
-                res.set_content(answer, "text/plain");
-            });
-        };
-        char scrambled[256];
-        ASSERT_TRUE(BuildScrambledRequest("rank[1]=7", scrambled, sizeof scrambled, 0));
-        reply("/ok", "retval=ok&rank[1]=3");
-        reply("/OK", "OK");
-        reply("/scrambled", scrambled);
-        reply("/badscramble", "action=decrypt&type=tolenc1&key=0&data=abcdef");
-        reply("/nonsense", "<html>busy</html>");
-        s.Post("/hang", [this](const httplib::Request&, httplib::Response& res) {
-            ++m_nHangs;
-            m_Server.Hang();
-            res.status = 500;
-        });
-        ASSERT_GT(m_Server.Start(), 0);
+        ASSERT_TRUE(m_Service.Start());
         ASSERT_TRUE(m_Post.Init());
     }
 
     void TearDown() override
     {
-        m_Server.Release();
+        m_Service.Server().ClearFaults();
         m_Post.Term();
         net::SetClockOffsetSeconds(0);
     }
@@ -132,90 +113,94 @@ protected:
         return state;
     }
 
-    void WaitForHangs(int n)
+    void WaitForRequests(int n)
     {
-        for (const auto end = Clock::now() + std::chrono::seconds(5); m_nHangs < n && Clock::now() < end;)
+        for (const auto end = Clock::now() + std::chrono::seconds(5);
+             m_Service.Server().RequestCount(server::Service::LeaderBoard) < n && Clock::now() < end;)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
-    LoopbackHttpServer m_Server;
+    LocalService m_Service{"serverpost"};
     CTolServerPost m_Post;
-    std::string m_LastBody;
-    std::atomic<int> m_nHangs{0};
 };
+
+constexpr const char* kPut =
+    "name[1]=Ann&score[1]=500&level[1]=3&avgtime[1]=40&gameguid[1]={1-2-3-4-5-6-7-8-9-A-B}&"
+    "installguid[1]={C-2-3-4-5-6-7-8-9-A-B}&progstart[1]=1&gamestart[1]=2&"
+    "gameend[1]=3&demo[1]=false&action=addscores&game=bk&board=qrv&version=v1.0.kvo";
 
 TEST_F(ServerPostTest, EndStatesOfAPostByAnswerAndFault)
 {
+    using server::Fault;
     enum class Then { Wait, Cancel, PassDeadline, SlowFailure };
     struct Case {
         const char* name;
-        const char* path;
+        Fault fault;
         bool closedPort;
-        int tries;
         Then then;
         int state;
         const char* answer;  // checked in state 2
     };
     const Case cases[] = {
-        {"plain retval=ok", "/ok", false, 3, Then::Wait, CTolServerPost::kStateSucceeded, "retval=ok&rank[1]=3"},
-        {"plain OK while a scrambled answer is expected", "/OK", false, 3, Then::Wait, CTolServerPost::kStateSucceeded, "OK"},
-        {"scrambled", "/scrambled", false, 3, Then::Wait, CTolServerPost::kStateSucceeded, "rank[1]=7"},
-        {"bad scramble", "/badscramble", false, 3, Then::Wait, CTolServerPost::kStateAnswerRefused, nullptr},
-        {"an answer of neither form", "/nonsense", false, 2, Then::Wait, CTolServerPost::kStateAnswerRefused, nullptr},
-        {"refused connection", "/ok", true, 3, Then::Wait, CTolServerPost::kStateTriesOverAtOnce, nullptr},
-        {"slow failure", "/hang", false, 1, Then::SlowFailure, CTolServerPost::kStateTriesOver, nullptr},
-        {"hang past the deadline", "/hang", false, 3, Then::PassDeadline, CTolServerPost::kStateCancelled, nullptr},
-        {"cancel", "/hang", false, 3, Then::Cancel, CTolServerPost::kStateCancelled, nullptr},
+        {"scrambled answer", Fault::None, false, Then::Wait, CTolServerPost::kStateSucceeded, "retval=ok&rank[1]=1&"},
+        {"plain OK while a scrambled answer is expected", Fault::PlainOk, false, Then::Wait, CTolServerPost::kStateSucceeded, "OK"},
+        {"no Content-Length", Fault::NoContentLength, false, Then::Wait, CTolServerPost::kStateSucceeded, "retval=ok&rank[1]=1&"},
+        {"bad scramble", Fault::BrokenScramble, false, Then::Wait, CTolServerPost::kStateAnswerRefused, nullptr},
+        {"an answer of neither form", Fault::WrongAnswer, false, Then::Wait, CTolServerPost::kStateAnswerRefused, nullptr},
+        {"an answer larger than the buffer", Fault::OversizedBody, false, Then::Wait, CTolServerPost::kStateTriesOverAtOnce, nullptr},
+        {"closed without an answer", Fault::CloseWithoutAnswer, false, Then::Wait, CTolServerPost::kStateTriesOverAtOnce, nullptr},
+        {"refused connection", Fault::None, true, Then::Wait, CTolServerPost::kStateTriesOverAtOnce, nullptr},
+        {"slow failure", Fault::Hang, false, Then::SlowFailure, CTolServerPost::kStateTriesOver, nullptr},
+        {"hang past the deadline", Fault::Hang, false, Then::PassDeadline, CTolServerPost::kStateCancelled, nullptr},
+        {"cancel", Fault::Hang, false, Then::Cancel, CTolServerPost::kStateCancelled, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         net::SetClockOffsetSeconds(0);
-        m_nHangs = 0;
-        m_Server.Rearm();
-        const std::string host = "127.0.0.1:" + std::to_string(c.closedPort ? ClosedLoopbackPort() : m_Server.Port());
+        m_Service.Server().ClearFaults();
+        if (c.fault != Fault::None)
+            m_Service.Server().InjectFault(c.fault, server::Service::LeaderBoard);
+        const int before = m_Service.Server().RequestCount(server::Service::LeaderBoard);
+        const std::string host = c.closedPort ? "127.0.0.1:" + std::to_string(ClosedLoopbackPort()) : m_Service.FixedHost();
         char answer[256] = "untouched";
         CTolServerPost::Handle handle = 0;
-        ASSERT_TRUE(m_Post.Post(host.c_str(), c.path, "name[1]=Ann&action=addscores", CTolServerPost::kFlagFixedHost, answer,
-                                sizeof answer, &handle, 30, c.tries, 10));
+        ASSERT_TRUE(m_Post.Post(host.c_str(), CHighScoreMgr::kObjectPath, kPut, CTolServerPost::kFlagFixedHost, answer, sizeof answer,
+                                &handle, 30, c.then == Then::SlowFailure ? 1 : 3, 10));
         if (c.then != Then::Wait) {
-            WaitForHangs(1);
+            WaitForRequests(before + 1);
             if (c.then == Then::Cancel)
                 m_Post.CancelPost(handle);
             else
                 net::SetClockOffsetSeconds(c.then == Then::PassDeadline ? 60 : 3);
             if (c.then == Then::SlowFailure)
-                m_Server.Release();
+                m_Service.Server().ClearFaults();
         }
         EXPECT_EQ(WaitForEnd(handle), c.state);
-        if (c.state == CTolServerPost::kStateSucceeded) {
-            EXPECT_STREQ(answer, c.answer);
-            char plain[128];
-            EXPECT_TRUE(UnwrapScrambledText(m_LastBody.c_str(), plain, sizeof plain, 0));
-            EXPECT_STREQ(plain, "name[1]=Ann&action=addscores");
-        } else {
+        if (c.state == CTolServerPost::kStateSucceeded)
+            EXPECT_EQ(std::string(answer).substr(0, std::strlen(c.answer)), c.answer);
+        else
             EXPECT_STREQ(answer, "untouched");
-        }
         // A held post keeps its state until it is released.
         EXPECT_EQ(m_Post.GetPostState(handle), c.state);
         m_Post.ReleasePost(handle);
         std::this_thread::sleep_for(std::chrono::milliseconds(3 * CTolServerPost::kPassIntervalMs));
         EXPECT_EQ(m_Post.GetPostState(handle), CTolServerPost::kStateFree);
-        m_Server.Release();
     }
 }
 
 TEST_F(ServerPostTest, TermDuringAHangingTryReturnsAtOnceAndRefusesLaterPosts)
 {
+    m_Service.Server().InjectFault(server::Fault::Hang, server::Service::LeaderBoard);
     char answer[64] = "untouched";
     CTolServerPost::Handle handle = 0;
-    ASSERT_TRUE(m_Post.Post(m_Server.Host().c_str(), "/hang", "x=1", CTolServerPost::kFlagFixedHost, answer, sizeof answer, &handle,
-                            30, 3, 10));
-    WaitForHangs(1);
+    ASSERT_TRUE(m_Post.Post(m_Service.FixedHost().c_str(), CHighScoreMgr::kObjectPath, kPut, CTolServerPost::kFlagFixedHost, answer,
+                            sizeof answer, &handle, 30, 3, 10));
+    WaitForRequests(1);
     const auto start = Clock::now();
     m_Post.Term();
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
     EXPECT_EQ(m_Post.GetPostState(handle), CTolServerPost::kStateFree);
-    EXPECT_FALSE(m_Post.Post(m_Server.Host().c_str(), "/ok", "x=1", 0, answer, sizeof answer, &handle, 30, 3, 10));
+    EXPECT_FALSE(m_Post.Post(m_Service.FixedHost().c_str(), "/x", "x=1", 0, answer, sizeof answer, &handle, 30, 3, 10));
     EXPECT_STREQ(answer, "untouched");
     // A stopped queue starts again.
     EXPECT_TRUE(m_Post.Init());
