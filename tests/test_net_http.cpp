@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "net/TolCheckINetConn.h"
 #include "net/TolHTTPPost.h"
 #include "support/http_fixture.h"
 
@@ -161,6 +162,43 @@ TEST(HttpPostArguments, RefusalsAndReinitialisation)
     post.Term();
     EXPECT_EQ(post.GetState(), CTolHTTPPost::kErrorNotInitialized);
     EXPECT_EQ(post.Init("h", "/p", 2, 5), CTolHTTPPost::kStateInitialized);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConnectionCheck, ReportsConnectedOrNotAndEndsWithoutWaiting)
+{
+    LoopbackHttpServer server;
+    ASSERT_GT(server.Start(), 0);
+    struct Case {
+        std::string url;
+        std::int32_t state;
+    };
+    const Case cases[] = {
+        {"http://brakkel.localhost:" + std::to_string(server.Port()) + "/", CTolCheckINetConn::STATE_CONNECTED},
+        {"http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + "/", CTolCheckINetConn::STATE_NOTCONNECTED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        CTolCheckINetConn check;
+        ASSERT_TRUE(check.Init(c.url.c_str(), 5));
+        EXPECT_FALSE(check.Init(c.url.c_str(), 5));
+        std::int32_t state = check.Poll();
+        for (const auto end = Clock::now() + std::chrono::seconds(5); state == CTolCheckINetConn::STATE_CHECKING && Clock::now() < end;)
+            state = check.Poll();
+        EXPECT_EQ(state, c.state);
+        check.Term();
+        EXPECT_EQ(check.Poll(), CTolCheckINetConn::STATE_NONE);
+    }
+    // Ended at once, whether its thread has finished or not.
+    CTolCheckINetConn early;
+    ASSERT_TRUE(early.Init(cases[0].url.c_str(), 5));
+    const auto start = Clock::now();
+    early.Term();
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_FALSE(early.Init("", 5));
 }
 
 }  // namespace
