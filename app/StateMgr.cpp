@@ -1,6 +1,9 @@
 #include "app/StateMgr.h"
 
 #include "screens/DialogScreen.h"
+#include "screens/NetDialogs.h"
+#include "screens/ScoreNameDialog.h"
+#include "screens/ScoresScreen.h"
 
 CStateMgr::~CStateMgr()
 {
@@ -124,8 +127,24 @@ CStateBase* CGameStateMgr::CreateState(int id)
         return m_Create(id, 0, 0, 0);
     if (!IsKnownGameState(id))
         return nullptr;
-    if (id == GS_MESSAGEBOX)
+    switch (id) {
+    case GS_MESSAGEBOX:
         return new CDialogScreen;
+    case GS_SCORENAME:
+        return new CScoreNameDialog;
+    case GS_SCORES:
+        return new CScoresScreen;
+    case GS_EMAILCAPTURE:
+        return new CEmailCaptureDialog;
+    case GS_NETCHECK:
+        return new CNetCheckDialog;
+    case GS_NONET:
+        return new CNoNetDialog;
+    case GS_NOCOMM:
+        return new CNoCommDialog;
+    default:
+        break;
+    }
     // Every screen starts as the plain screen base of its id; the screens' own classes take
     // their ids here as they are built.
     return new CGameState;

@@ -6,6 +6,7 @@
 
 #include "app/GameApp.h"
 #include "app/SaveGames.h"
+#include "app/Settings.h"
 #include "game/GameGlobals.h"
 #include "game/LevelParams.h"
 #include "net/NetLog.h"
@@ -22,7 +23,7 @@ int g_nAllTimeRank = 0;
 namespace {
 
 constexpr const char* kScoresSection = "Scores";
-std::string g_sLeaderBoardHost = kDefaultServiceHost;
+std::string g_sLeaderBoardHost = kDefaultServicesHost;
 
 template <std::size_t N>
 void CopyCut(char (&to)[N], const char* from)
@@ -125,6 +126,12 @@ void CHighScoreMgr::Clear()
     m_nCount = 0;
 }
 
+void CHighScoreMgr::DropLast()
+{
+    if (m_nCount > 0)
+        m_aEntries[--m_nCount].Reset();
+}
+
 bool CHighScoreMgr::SwapEntries(int i, int j)
 {
     if (i == j)
@@ -161,7 +168,7 @@ void CHighScoreMgr::MakeRoom(int newScore, int newLevel)
     if (most < 0)
         return;
     SwapEntries(most, m_nCount - 1);
-    m_aEntries[--m_nCount].Reset();
+    DropLast();
 }
 
 void CHighScoreMgr::AddPutFields(CLeaderBoardClient& client, int index, const HighScoreEntry& e) const
@@ -375,7 +382,7 @@ void CHighScoreMgr::CommCancel()
     }
 }
 
-void SetLeaderBoardHost(const char* host) { g_sLeaderBoardHost = host && *host ? host : kDefaultServiceHost; }
+void SetLeaderBoardHost(const char* host) { g_sLeaderBoardHost = host && *host ? host : kDefaultServicesHost; }
 const char* LeaderBoardHost() { return g_sLeaderBoardHost.c_str(); }
 
 int ScoreTableIndexForMode(int playMode) { return playMode == PLAYMODE_QUORVIK ? 0 : 1; }

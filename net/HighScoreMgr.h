@@ -57,6 +57,8 @@ public:
                   int postsAllTime);
     bool AddEntryCopy(const HighScoreEntry& entry);
     void Clear();
+    // The last (lowest) entry goes.
+    void DropLast();
     bool SwapEntries(int i, int j);
     void Sort();
     // A full table drops its most-posted entry below rank 20; a table whose entries were never
@@ -116,8 +118,7 @@ extern int g_nDailyRank;
 extern int g_nAllTimeRank;
 
 // The leader-board service's base host, "name[:port]"; the rotating list adds its
-// "try%i.srv%i." prefix. A setting of the program; this is its default: our service here.
-constexpr const char* kDefaultServiceHost = "brakkel.localhost:47810";
+// "try%i.srv%i." prefix. The ScoresHost setting; null or empty: the default, our service here.
 void SetLeaderBoardHost(const char* host);
 const char* LeaderBoardHost();
 // "v1.0.kvo (<build time stamp>)".
