@@ -205,7 +205,8 @@ int CScoreNameDialog::BuildControls()
     } else if (m_bFailureShown) {
         const int rows[] = {kOkRow};
         made = AddButtonRow(*this, rows, 1, m_nBoxTop + m_nBoxHeight - 84);
-        made += AddBoxCheckBox(*this, m_nBoxLeft + 45, m_nBoxTop + 262, 0, false) ? 1 : 0;
+        // Beside the label that the box picture prints, as in NOCOMM, which shows the same box.
+        made += AddBoxCheckBox(*this, m_nBoxLeft + 81, m_nBoxTop + 232, 200, false) ? 1 : 0;
     } else {
         const int rows[] = {kOkRow};
         made = AddButtonRow(*this, rows, 1, m_nBoxTop + m_nBoxHeight - kRowOffsetFromBottom);
