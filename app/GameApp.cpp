@@ -82,9 +82,18 @@ std::string CGameApp::SaveFilePath(int mode) const { return platform::DataFilePa
 // ---------------------------------------------------------------------------------------------
 // Start-up and shut-down
 
+bool CGameApp::StartFailed(const char* reason)
+{
+    m_sStartFailure = reason;
+    Trace("ERROR - %s\n", reason);
+    return false;
+}
+
 bool CGameApp::Init(CWindowBase* window, const char* commandLine)
 {
     m_bLogging = false;
+    m_sStartFailure.clear();
+    m_bStartDeclined = false;
     CopyPath(m_szSettingsPath, platform::DataFilePath(kSettingsFileName));
     CopyPath(m_szPictureDbPath, platform::DataFilePath("Brakkel.dat"));
 
@@ -96,7 +105,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     }
 
     if (!CAppBase::Init(window, commandLine))
-        return false;
+        return StartFailed("the application could not start");
     g_hMainWnd = window->m_hWnd;
     m_ProgramStartTime = NowAsFileTime();
     m_nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
@@ -108,7 +117,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     SRand(GetTickCount());
 
     if (!OpenGameArchive(m_Archive))
-        return false;
+        return StartFailed("the game's archive could not be opened");
     g_ScreenServices = {&m_Root, &m_Archive, &m_nFps};
     LoadSettings();
     // The board tables come after the settings, which name the service's host.
@@ -129,7 +138,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     RegisterGameLogics(m_Root.m_pLogicRegistry.get());
 
     if (!m_States.Init(nullptr))
-        return false;
+        return StartFailed("the screens could not start");
     SetDialogStateMgr(&m_States);
     m_States.Change(GS_LOADING);
     LoadGlobalAssets();
@@ -138,7 +147,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
         beltStop->m_nMinRepeatInterval = 333;
     g_MusicStreams.Clear();
     if (!m_States.Change(GS_LOGO))
-        return false;
+        return StartFailed("the first screen could not start");
     g_bAppInitialised = true;
     return true;
 }
@@ -186,6 +195,7 @@ bool CGameApp::StartDisplay()
                                       kGameName, MB_ICONQUESTION | MB_YESNO);
         if (answer != IDYES) {
             PostMessage(g_hMainWnd, WM_CLOSE, 0, 0);
+            m_bStartDeclined = true;
             return false;
         }
         m_bFullScreen = true;
@@ -198,7 +208,9 @@ bool CGameApp::StartDisplay()
     if (m_Root.Init(g_hMainWnd, 800, 600, 16, flags))
         return true;
     // A display that cannot go full screen runs in a window.
-    return !(flags & FWF_WINDOWED) && m_Root.Init(g_hMainWnd, 800, 600, 16, flags | FWF_WINDOWED);
+    if (!(flags & FWF_WINDOWED) && m_Root.Init(g_hMainWnd, 800, 600, 16, flags | FWF_WINDOWED))
+        return true;
+    return StartFailed("the display could not start");
 }
 
 void CGameApp::LoadGlobalAssets()
@@ -233,12 +245,12 @@ void CGameApp::LoadSettings()
     g_nMusicVolume = m_Settings.m_nMusicVolume;
 }
 
-void CGameApp::SaveSettings()
+bool CGameApp::SaveSettings()
 {
     // A start-up that failed before the settings were read writes nothing: the player's file,
     // home score tables and install identity stay as they are.
     if (!m_Settings.m_bLoaded)
-        return;
+        return false;
     CSettingsShutdownState state;
     state.bRootValid = m_Root.IsValid();
     state.bWindowed = m_Root.IsWindowed();
@@ -247,7 +259,11 @@ void CGameApp::SaveSettings()
     state.nMusicTrack = g_nMusicTrack;
     CSettingsLinks links;
     links.saveHomeScores = &SaveHomeScoreTables;
-    m_Settings.Save(m_szSettingsPath, state, links);
+    if (m_Settings.Save(m_szSettingsPath, state, links))
+        return true;
+    m_Log.Log("The settings could not be saved to %s.\n", m_szSettingsPath);
+    std::fprintf(stderr, "%s: the settings could not be saved to %s\n", kGameName, m_szSettingsPath);
+    return false;
 }
 
 void CGameApp::Term()

@@ -21,12 +21,6 @@ std::string WithSlash(std::string folder)
     return folder;
 }
 
-std::string FolderOf(const std::string& path)
-{
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
-
 bool MakeFolders(const std::string& folder)
 {
     for (std::size_t at = 1; at <= folder.size(); ++at) {
@@ -39,18 +33,24 @@ bool MakeFolders(const std::string& folder)
     return true;
 }
 
+// BRAKKEL_DATA_DIR when set; else the player's data folder. Never the program's own folder:
+// a rebuild would lose the files.
 std::string Decide()
 {
-    std::string programFolder = FolderOf(platform::ProgramPath());
-    if (access(programFolder.c_str(), W_OK) == 0)
-        return programFolder;
-    return platform::UserDataFolder();
+    const char* chosen = std::getenv("BRAKKEL_DATA_DIR");
+    if (!chosen || !*chosen)
+        return platform::UserDataFolder();
+    const std::string folder = WithSlash(chosen);
+    if (!MakeFolders(folder))
+        Trace("WARNING - Can't create the data folder %s\n", folder.c_str());
+    return folder;
 }
 
 }  // namespace
 
 namespace platform {
 
+// $XDG_DATA_HOME/brakkel, with ~/.local/share when that is unset or not absolute.
 std::string UserDataFolder()
 {
     std::string folder;
