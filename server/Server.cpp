@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -100,25 +101,51 @@ bool SocketEnd(const sockaddr_storage& address, std::string& host, int& port)
     return true;
 }
 
-// The fault hook closes a connection without answering: it finds the request's socket among
-// the process's descriptors and shuts it down, so that the library's answer goes nowhere.
+// The library keeps its sockets to itself; the two things done to them here find them among
+// the process's descriptors. -1 when none matches.
+template <class Match>
+int FindSocket(Match match)
+{
+    const long highest = std::min(sysconf(_SC_OPEN_MAX), 65536L);
+    for (int fd = 0; fd < highest; ++fd) {
+        sockaddr_storage local{};
+        socklen_t size = sizeof local;
+        std::string host;
+        int port = 0;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) == 0 && SocketEnd(local, host, port) &&
+            match(fd, port))
+            return fd;
+    }
+    return -1;
+}
+
+// The fault hook closes a connection without answering: the request's socket is shut down, so
+// that the library's answer goes nowhere.
 void ShutDownConnection(const httplib::Request& req)
 {
-    const int highest = static_cast<int>(sysconf(_SC_OPEN_MAX));
-    for (int fd = 0; fd < highest && fd < 65536; ++fd) {
-        sockaddr_storage local{}, peer{};
-        socklen_t localSize = sizeof local, peerSize = sizeof peer;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
-            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0)
-            continue;
-        std::string localHost, peerHost;
-        int localPort = 0, peerPort = 0;
-        if (SocketEnd(local, localHost, localPort) && SocketEnd(peer, peerHost, peerPort) &&
-            localPort == req.local_port && peerPort == req.remote_port && peerHost == req.remote_addr) {
-            shutdown(fd, SHUT_RDWR);
-            return;
-        }
-    }
+    const int fd = FindSocket([&](int fd, int localPort) {
+        sockaddr_storage peer{};
+        socklen_t size = sizeof peer;
+        std::string peerHost;
+        int peerPort = 0;
+        return localPort == req.local_port && getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0 &&
+               SocketEnd(peer, peerHost, peerPort) && peerPort == req.remote_port && peerHost == req.remote_addr;
+    });
+    if (fd >= 0)
+        shutdown(fd, SHUT_RDWR);
+}
+
+// The library listens with a backlog of 5: a burst of new connections beyond it waits a second
+// for the SYN to be sent again. Listening again on the same socket raises the backlog.
+void RaiseListenBacklog(int port)
+{
+    const int fd = FindSocket([&](int fd, int localPort) {
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        return localPort == port && getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening;
+    });
+    if (fd >= 0)
+        listen(fd, SOMAXCONN);
 }
 
 std::string DamageScramble(std::string scrambled)
@@ -373,10 +400,19 @@ struct Server::Impl {
     void Route()
     {
         http->new_task_queue = [threads = options.threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+        // The library's default also sets SO_REUSEPORT, which lets a second server take the
+        // same port and half of its connections; a second server must fail to start instead.
+        http->set_socket_options([](socket_t sock) {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
+        // Headers and body leave in separate writes; without this each answer waits for a delayed ACK.
+        http->set_tcp_nodelay(true);
         http->set_payload_max_length(kMaxRequestBody);
         http->set_read_timeout(10, 0);
         http->set_write_timeout(10, 0);
         http->set_keep_alive_timeout(5);
+        http->set_keep_alive_max_count(100);
         http->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
             t_started = std::chrono::steady_clock::now();
             t_outcome.clear();
@@ -418,6 +454,7 @@ bool Server::Start(const ServerOptions& options, std::string* error)
         impl->port = impl->http->bind_to_port(options.address, options.port) ? options.port : -1;
     if (impl->port <= 0)
         return fail("cannot listen on " + options.address + ":" + std::to_string(options.port));
+    RaiseListenBacklog(impl->port);
     impl->listener = std::thread([http = impl->http.get()] { http->listen_after_bind(); });
     m_impl = std::move(impl);
     return true;

@@ -541,4 +541,15 @@ TEST_F(ServiceTest, PictureFaultsGiveTheClientBadPicturesAndBadItems)
     EXPECT_TRUE(answer.ends_with("&get=" + host)) << answer;
 }
 
+TEST_F(ServiceTest, SecondServerOnTheSamePortFailsToStart)
+{
+    server::ServerOptions options;
+    options.port = m_server.Port();
+    options.dataDir = (m_dir / "second").string();
+    server::Server second;
+    std::string error;
+    EXPECT_FALSE(second.Start(options, &error));
+    EXPECT_NE(error.find("cannot listen"), std::string::npos) << error;
+}
+
 }  // namespace
