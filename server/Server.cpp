@@ -288,7 +288,7 @@ struct Server::Impl {
         res.set_content("retval=error&reason=" + EscapeFieldValue(reason) + "&", kFormType);
     }
 
-    void LeaderBoard(const httplib::Request& req, httplib::Response& res)
+    void LeaderBoard(const httplib::Request& req, const std::string& body, httplib::Response& res)
     {
         const TakenFault taken = TakeFault(Service::LeaderBoard);
         if (AnswerInstead(taken, req, res))
@@ -296,7 +296,7 @@ struct Server::Impl {
         const Fault fault = taken.fault;
         std::string text, error;
         LeaderBoardRequest request;
-        if (!UnwrapRequest(req.body, text, error) || !ParseLeaderBoardRequest(text, request, error))
+        if (!UnwrapRequest(body, text, error) || !ParseLeaderBoardRequest(text, request, error))
             return Refuse(res, 400, error);
         const std::int64_t now = Now();
         std::string answer;
@@ -330,7 +330,7 @@ struct Server::Impl {
         return options.address + ":" + std::to_string(port);
     }
 
-    void PictureList(const httplib::Request& req, httplib::Response& res)
+    void PictureList(const httplib::Request& req, const std::string& body, httplib::Response& res)
     {
         const TakenFault taken = TakeFault(Service::PictureList);
         if (AnswerInstead(taken, req, res))
@@ -338,7 +338,7 @@ struct Server::Impl {
         const Fault fault = taken.fault;
         std::string text, error;
         PictureListRequest request;
-        if (!UnwrapRequest(req.body, text, error) || !ParsePictureListRequest(text, request, error))
+        if (!UnwrapRequest(body, text, error) || !ParsePictureListRequest(text, request, error))
             return Refuse(res, 400, error);
         std::vector<PictureRecord> pictures;
         if (!store->ListPictures(request.lastTime - kSecondsFrom1601To1970, kMaxListedPictures, pictures))
@@ -418,8 +418,22 @@ struct Server::Impl {
             t_outcome.clear();
             return httplib::Server::HandlerResponse::Unhandled;
         });
-        http->Post(kLeaderBoardPath, [this](const httplib::Request& req, httplib::Response& res) { LeaderBoard(req, res); });
-        http->Post(kPictureListPath, [this](const httplib::Request& req, httplib::Response& res) { PictureList(req, res); });
+        // The body is read here rather than by the library, which refuses form bodies above
+        // 8 KiB: the game's largest put is twice that.
+        using Serve = void (Impl::*)(const httplib::Request&, const std::string&, httplib::Response&);
+        auto withBody = [this](Serve serve) {
+            return [this, serve](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                std::string body;
+                if (!reader([&](const char* data, std::size_t size) {
+                        body.append(data, size);
+                        return body.size() <= kMaxRequestBody;
+                    }))
+                    return Refuse(res, 413, "body too long or cut short");
+                (this->*serve)(req, body, res);
+            };
+        };
+        http->Post(kLeaderBoardPath, withBody(&Impl::LeaderBoard));
+        http->Post(kPictureListPath, withBody(&Impl::PictureList));
         http->Get(kPictureFilePath, [this](const httplib::Request& req, httplib::Response& res) { PictureFile(req, res); });
         http->set_logger([this](const httplib::Request& req, const httplib::Response& res) { Log(req, res); });
     }

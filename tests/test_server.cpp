@@ -205,6 +205,19 @@ TEST_F(ServiceTest, PutsAndGetsRoundTripOnEveryBoard)
     EXPECT_EQ(m_server.GetStore().CountScores(), 8);
 }
 
+TEST_F(ServiceTest, FullTablePutOfLongNamesGoesThrough)
+{
+    // 25 entries of 31-character names that all need escaping: the largest put the game makes.
+    std::vector<Entry> entries;
+    for (int i = 0; i < 25; ++i)
+        entries.push_back({std::string(31, '&'), 1000 - i, 99, std::to_string(i)});
+    const std::string text = PutText("scn", entries);
+    ASSERT_GT(Scramble(text).size(), 16384u);
+    const std::string put = Board(text);
+    EXPECT_EQ(Field(put, "rank", 25), "25") << put.substr(0, 100);
+    EXPECT_EQ(Field(Board(GetText("scn")), "name", 20), std::string(31, '&'));
+}
+
 TEST_F(ServiceTest, RepeatedEntriesAreKeptOnceAndCannotBeChanged)
 {
     const std::string first = Board(PutText("qrv", {{"Ann", 500, 3, "1"}, {"Bo", 700, 3, "2"}}));
