@@ -7,9 +7,7 @@
 // bench_server [CLIENTS] [ENTRIES]   (defaults 64 and 10000)
 #include <httplib.h>
 #include <signal.h>
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +25,7 @@
 
 #include "app/Codec.h"
 #include "server/Store.h"
+#include "support/free_port.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -66,19 +65,6 @@ std::string PutBody(int run, int entry)
                     GameGuid(run, entry) + "&installguid[1]=" + InstallGuid(entry) + "&progstart[1]=133000000000000000&gamestart[1]=133000000100000000"
                     "&gameend[1]=133000000200000000&demo[1]=false&action=addscores&game=bk&board=qrv"
                     "&version=v1.0.kvo (bench)");
-}
-
-int FreePort()
-{
-    const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(sock, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(sock, reinterpret_cast<sockaddr*>(&address), &size);
-    close(sock);
-    return ntohs(address.sin_port);
 }
 
 pid_t StartServer(const fs::path& data, int port)
@@ -215,7 +201,7 @@ int main(int argc, char** argv)
 
     {
         const fs::path data = root / "load";
-        const int port = FreePort();
+        const int port = fixtures::FreeLoopbackPort();
         const pid_t server = StartServer(data, port);
         if (server < 0)
             return 1;
@@ -239,7 +225,7 @@ int main(int argc, char** argv)
     }
     {
         const fs::path data = root / "kill";
-        const int port = FreePort();
+        const int port = fixtures::FreeLoopbackPort();
         const pid_t server = StartServer(data, port);
         if (server < 0)
             return 1;
