@@ -74,9 +74,18 @@ std::string CGameApp::SaveFilePath(int mode) const { return platform::DataFilePa
 // ---------------------------------------------------------------------------------------------
 // Start-up and shut-down
 
+bool CGameApp::StartFailed(const char* reason)
+{
+    m_sStartFailure = reason;
+    Trace("ERROR - %s\n", reason);
+    return false;
+}
+
 bool CGameApp::Init(CWindowBase* window, const char* commandLine)
 {
     m_bLogging = false;
+    m_sStartFailure.clear();
+    m_bStartDeclined = false;
     CopyPath(m_szSettingsPath, platform::DataFilePath(kSettingsFileName));
     CopyPath(m_szPictureDbPath, platform::DataFilePath("Brakkel.dat"));
 
@@ -88,7 +97,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     }
 
     if (!CAppBase::Init(window, commandLine))
-        return false;
+        return StartFailed("the application could not start");
     g_hMainWnd = window->m_hWnd;
     m_ProgramStartTime = NowAsFileTime();
     m_nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
@@ -98,7 +107,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     SRand(GetTickCount());
 
     if (!OpenGameArchive(m_Archive))
-        return false;
+        return StartFailed("the game's archive could not be opened");
     g_ScreenServices = {&m_Root, &m_Archive, &m_nFps};
     LoadSettings();
     // The picture database opens here once it exists.
@@ -113,7 +122,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     // The game's Logic callbacks are registered here once they exist.
 
     if (!m_States.Init(nullptr))
-        return false;
+        return StartFailed("the screens could not start");
     SetDialogStateMgr(&m_States);
     m_States.Change(GS_LOADING);
     LoadGlobalAssets();
@@ -121,7 +130,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     if (CSoundItem* beltStop = m_Root.m_pSoundSetMgr->Find("GAME_PIECEBELTSTOP"))
         beltStop->m_nMinRepeatInterval = 333;
     if (!m_States.Change(GS_LOGO))
-        return false;
+        return StartFailed("the first screen could not start");
     g_bAppInitialised = true;
     return true;
 }
@@ -136,6 +145,7 @@ bool CGameApp::StartDisplay()
                                       kGameName, MB_ICONQUESTION | MB_YESNO);
         if (answer != IDYES) {
             PostMessage(g_hMainWnd, WM_CLOSE, 0, 0);
+            m_bStartDeclined = true;
             return false;
         }
         m_bFullScreen = true;
@@ -148,7 +158,9 @@ bool CGameApp::StartDisplay()
     if (m_Root.Init(g_hMainWnd, 800, 600, 16, flags))
         return true;
     // A display that cannot go full screen runs in a window.
-    return !(flags & FWF_WINDOWED) && m_Root.Init(g_hMainWnd, 800, 600, 16, flags | FWF_WINDOWED);
+    if (!(flags & FWF_WINDOWED) && m_Root.Init(g_hMainWnd, 800, 600, 16, flags | FWF_WINDOWED))
+        return true;
+    return StartFailed("the display could not start");
 }
 
 void CGameApp::LoadGlobalAssets()
@@ -173,19 +185,23 @@ void CGameApp::LoadSettings()
     m_bFullScreen = m_Settings.m_bFullScreen;
 }
 
-void CGameApp::SaveSettings()
+bool CGameApp::SaveSettings()
 {
     // A start-up that failed before the settings were read writes nothing: the player's file,
     // home score tables and install identity stay as they are.
     if (!m_Settings.m_bLoaded)
-        return;
+        return false;
     CSettingsShutdownState state;
     state.bRootValid = m_Root.IsValid();
     state.bWindowed = m_Root.IsWindowed();
     state.bSoundEnabled = g_bSoundEnabled != 0;
     state.nEffectsVolume = g_nEffectsVolume;
     state.nMusicTrack = m_Settings.m_nMusicTrack;
-    m_Settings.Save(m_szSettingsPath, state);
+    if (m_Settings.Save(m_szSettingsPath, state))
+        return true;
+    m_Log.Log("The settings could not be saved to %s.\n", m_szSettingsPath);
+    std::fprintf(stderr, "%s: the settings could not be saved to %s\n", kGameName, m_szSettingsPath);
+    return false;
 }
 
 void CGameApp::Term()

@@ -66,8 +66,9 @@ public:
     int AreaHeight() const { return m_nAreaHeight; }
 
 private:
-    int ColumnUnder(int x) const;
-    int RowUnder(int y) const;
+    // Wide, so that a point far outside minus half a piece cannot overflow.
+    int ColumnUnder(std::int64_t x) const;
+    int RowUnder(std::int64_t y) const;
     // The shape of the piece's rotation and the grid cell of its top-left corner, for a
     // centre at (x, y); false for a bad rotation or a corner outside the bounds.
     bool Anchor(const CPiece* piece, int x, int y, const PieceShape*& shape, int& column, int& row) const;
