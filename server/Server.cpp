@@ -379,17 +379,17 @@ struct Server::Impl {
     {
         if (!options.log)
             return;
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t_started).count();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t_started).count();
         const std::time_t wall = std::time(nullptr);
         std::tm utc{};
         gmtime_r(&wall, &utc);
         char stamp[32];
         std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
         std::string line = stamp;
-        for (const std::string& part :
-             {req.remote_addr + ":" + std::to_string(req.remote_port), Printable(req.method, 8), Printable(req.path, 120),
-              std::to_string(res.status), std::to_string(res.body.size()) + "B", std::to_string(ms) + "ms",
-              Printable(t_outcome, 200)}) {
+        for (const std::string& part : {req.remote_addr + ":" + std::to_string(req.remote_port),
+                 Printable(req.method, 8), Printable(req.path, 120), std::to_string(res.status),
+                 std::to_string(res.body.size()) + "B", std::to_string(ms) + "ms", Printable(t_outcome, 200)}) {
             line += ' ';
             line += part;
         }
@@ -399,7 +399,9 @@ struct Server::Impl {
 
     void Route()
     {
-        http->new_task_queue = [threads = options.threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+        http->new_task_queue = [threads = options.threads] {
+            return new httplib::ThreadPool(static_cast<std::size_t>(threads));
+        };
         // The library's default also sets SO_REUSEPORT, which lets a second server take the
         // same port and half of its connections; a second server must fail to start instead.
         http->set_socket_options([](socket_t sock) {
@@ -422,7 +424,8 @@ struct Server::Impl {
         // 8 KiB: the game's largest put is twice that.
         using Serve = void (Impl::*)(const httplib::Request&, const std::string&, httplib::Response&);
         auto withBody = [this](Serve serve) {
-            return [this, serve](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+            return [this, serve](
+                       const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
                 std::string body;
                 if (!reader([&](const char* data, std::size_t size) {
                         body.append(data, size);
@@ -434,7 +437,8 @@ struct Server::Impl {
         };
         http->Post(kLeaderBoardPath, withBody(&Impl::LeaderBoard));
         http->Post(kPictureListPath, withBody(&Impl::PictureList));
-        http->Get(kPictureFilePath, [this](const httplib::Request& req, httplib::Response& res) { PictureFile(req, res); });
+        http->Get(
+            kPictureFilePath, [this](const httplib::Request& req, httplib::Response& res) { PictureFile(req, res); });
         http->set_logger([this](const httplib::Request& req, const httplib::Response& res) { Log(req, res); });
     }
 };

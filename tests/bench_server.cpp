@@ -61,10 +61,11 @@ std::string PutBody(int run, int entry)
 {
     const std::string n = std::to_string(entry);
     return Scramble("name[1]=Player " + n + "&score[1]=" + std::to_string((entry * 7919) % 100000) +
-                    "&level[1]=" + std::to_string(1 + entry % 40) + "&avgtime[1]=17&gameguid[1]=" +
-                    GameGuid(run, entry) + "&installguid[1]=" + InstallGuid(entry) + "&progstart[1]=133000000000000000&gamestart[1]=133000000100000000"
-                    "&gameend[1]=133000000200000000&demo[1]=false&action=addscores&game=bk&board=qrv"
-                    "&version=v1.0.kvo (bench)");
+        "&level[1]=" + std::to_string(1 + entry % 40) + "&avgtime[1]=17&gameguid[1]=" + GameGuid(run, entry) +
+        "&installguid[1]=" + InstallGuid(entry) +
+        "&progstart[1]=133000000000000000&gamestart[1]=133000000100000000"
+        "&gameend[1]=133000000200000000&demo[1]=false&action=addscores&game=bk&board=qrv"
+        "&version=v1.0.kvo (bench)");
 }
 
 pid_t StartServer(const fs::path& data, int port)
@@ -215,9 +216,9 @@ int main(int argc, char** argv)
         std::printf("load: %d clients, %zu puts (%d entries, %d of them twice) in %.2f s: %.0f puts/s\n", clients,
                     load.latenciesMs.size(), count, clients, load.seconds,
                     static_cast<double>(load.latenciesMs.size()) / load.seconds);
-        std::printf("      latency p50 %.2f ms, p99 %.2f ms, max %.2f ms; %d failed\n", Percentile(load.latenciesMs, 0.5),
-                    Percentile(load.latenciesMs, 0.99), load.latenciesMs.empty() ? 0.0 : load.latenciesMs.back(),
-                    load.failures);
+        std::printf("      latency p50 %.2f ms, p99 %.2f ms, max %.2f ms; %d failed\n",
+            Percentile(load.latenciesMs, 0.5), Percentile(load.latenciesMs, 0.99),
+            load.latenciesMs.empty() ? 0.0 : load.latenciesMs.back(), load.failures);
         std::printf("      stored %lld entries, %zu distinct: %s; clean stop on SIGTERM: %s\n",
                     static_cast<long long>(stored), games.size(), once ? "each once" : "WRONG",
                     WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "yes" : "NO");

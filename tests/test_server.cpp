@@ -314,7 +314,8 @@ TEST_F(ServiceTest, MalformedAndForgedRequestsAreRefusedAndStoreNothing)
         {"game id not of the game's form", Scramble(replace("{9-8-7", "{x-8-7")), 400, "bad guid"},
         {"demo entry", Scramble(replace("demo[1]=false", "demo[1]=true")), 400, "bad demo"},
         {"repeated field", Scramble(replace("level[1]=3", "level[1]=3&level[1]=4")), 400, "field level repeated"},
-        {"index beyond a table", Scramble(PutText("qrv", {{"Ann", 500, 3, "1"}}).replace(0, 0, "name[26]=x&")), 400, "bad field index"},
+        {"index beyond a table", Scramble(PutText("qrv", {{"Ann", 500, 3, "1"}}).replace(0, 0, "name[26]=x&")), 400,
+            "bad field index"},
         {"unknown board", Scramble(replace("board=qrv", "board=../qrv")), 400, "unknown board"},
         {"unknown game", Scramble(replace("game=bk", "game=xx")), 400, "unknown game"},
         {"unknown action", Scramble(replace("action=addscores", "action=delscores")), 400, "unknown action"},
@@ -354,7 +355,8 @@ TEST_F(ServiceTest, PictureListOffersWhatWasAddedAfterTheLastTime)
               (std::vector<std::string>{host + "/pictures/2132_seattle.png", host + "/pictures/2133_grass.jpg",
                                         host + "/pictures/2134.jp2"}));
     const std::string after = Post(kListPath, PictureListText(kStart + kUnixTo1601));
-    EXPECT_EQ(ListItems(after), (std::vector<std::string>{host + "/pictures/2133_grass.jpg", host + "/pictures/2134.jp2"}));
+    EXPECT_EQ(
+        ListItems(after), (std::vector<std::string>{host + "/pictures/2133_grass.jpg", host + "/pictures/2134.jp2"}));
     EXPECT_EQ(Post(kListPath, PictureListText(kStart + 10 + kUnixTo1601)), "retval=ok&");
 
     // The picture comes back byte for byte; no other name reaches the store.
@@ -465,16 +467,17 @@ TEST_F(ServiceTest, FaultsReplaceOrDamageTheAnswer)
         {Fault::CloseWithoutAnswer, -1, nullptr, 0},
         {Fault::WrongAnswer, 200, [](const httplib::Response& r) { return r.body.starts_with("<html>"); }, 0},
         {Fault::BrokenScramble, 200,
-         [&](const httplib::Response& r) { return r.body.starts_with("action=decrypt&") && !unwraps(r.body); }, 1},
+            [&](const httplib::Response& r) { return r.body.starts_with("action=decrypt&") && !unwraps(r.body); }, 1},
         {Fault::PlainOk, 200, [](const httplib::Response& r) { return r.body == "OK"; }, 0},
         {Fault::NotFound, 404, [](const httplib::Response&) { return true; }, 0},
         {Fault::NoContentLength, 200,
-         [&](const httplib::Response& r) {
-             return !r.has_header("Content-Length") && r.get_header_value("Transfer-Encoding") == "chunked" &&
+            [&](const httplib::Response& r) {
+                return !r.has_header("Content-Length") && r.get_header_value("Transfer-Encoding") == "chunked" &&
                     unwraps(r.body);
-         },
-         1},
-        {Fault::OversizedBody, 200, [](const httplib::Response& r) { return r.body.size() > (std::size_t(1) << 20); }, 1},
+            },
+            1},
+        {Fault::OversizedBody, 200, [](const httplib::Response& r) { return r.body.size() > (std::size_t(1) << 20); },
+            1},
     };
     int game = 0;
     for (const auto& c : cases) {
@@ -631,7 +634,9 @@ TEST_F(ProgramTest, PublishesPicturesAndServesThemUntilInterrupted)
         _exit(127);
     }
     httplib::Client client("127.0.0.1", port);
-    auto listRequest = [&] { return client.Post(kListPath, Scramble(PictureListText(0)), "application/x-www-form-urlencoded"); };
+    auto listRequest = [&] {
+        return client.Post(kListPath, Scramble(PictureListText(0)), "application/x-www-form-urlencoded");
+    };
     auto list = listRequest();
     for (int tries = 0; tries < 100000 && !list; ++tries) {
         std::this_thread::yield();
