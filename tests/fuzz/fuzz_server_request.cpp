@@ -12,9 +12,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::uint8_t mode = fuzz::TakeByte(data, size);
-    std::string text(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    if ((mode & 1) && !server::UnwrapRequest(text, text, error))
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    std::string text = input, error;
+    if ((mode & 1) && !server::UnwrapRequest(input, text, error))
         return 0;
     if (mode & 2) {
         server::PictureListRequest list;
