@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -100,25 +101,51 @@ bool SocketEnd(const sockaddr_storage& address, std::string& host, int& port)
     return true;
 }
 
-// The fault hook closes a connection without answering: it finds the request's socket among
-// the process's descriptors and shuts it down, so that the library's answer goes nowhere.
+// The library keeps its sockets to itself; the two things done to them here find them among
+// the process's descriptors. -1 when none matches.
+template <class Match>
+int FindSocket(Match match)
+{
+    const long highest = std::min(sysconf(_SC_OPEN_MAX), 65536L);
+    for (int fd = 0; fd < highest; ++fd) {
+        sockaddr_storage local{};
+        socklen_t size = sizeof local;
+        std::string host;
+        int port = 0;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) == 0 && SocketEnd(local, host, port) &&
+            match(fd, port))
+            return fd;
+    }
+    return -1;
+}
+
+// The fault hook closes a connection without answering: the request's socket is shut down, so
+// that the library's answer goes nowhere.
 void ShutDownConnection(const httplib::Request& req)
 {
-    const int highest = static_cast<int>(sysconf(_SC_OPEN_MAX));
-    for (int fd = 0; fd < highest && fd < 65536; ++fd) {
-        sockaddr_storage local{}, peer{};
-        socklen_t localSize = sizeof local, peerSize = sizeof peer;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
-            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0)
-            continue;
-        std::string localHost, peerHost;
-        int localPort = 0, peerPort = 0;
-        if (SocketEnd(local, localHost, localPort) && SocketEnd(peer, peerHost, peerPort) &&
-            localPort == req.local_port && peerPort == req.remote_port && peerHost == req.remote_addr) {
-            shutdown(fd, SHUT_RDWR);
-            return;
-        }
-    }
+    const int fd = FindSocket([&](int fd, int localPort) {
+        sockaddr_storage peer{};
+        socklen_t size = sizeof peer;
+        std::string peerHost;
+        int peerPort = 0;
+        return localPort == req.local_port && getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0 &&
+               SocketEnd(peer, peerHost, peerPort) && peerPort == req.remote_port && peerHost == req.remote_addr;
+    });
+    if (fd >= 0)
+        shutdown(fd, SHUT_RDWR);
+}
+
+// The library listens with a backlog of 5: a burst of new connections beyond it waits a second
+// for the SYN to be sent again. Listening again on the same socket raises the backlog.
+void RaiseListenBacklog(int port)
+{
+    const int fd = FindSocket([&](int fd, int localPort) {
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        return localPort == port && getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening;
+    });
+    if (fd >= 0)
+        listen(fd, SOMAXCONN);
 }
 
 std::string DamageScramble(std::string scrambled)
@@ -261,7 +288,7 @@ struct Server::Impl {
         res.set_content("retval=error&reason=" + EscapeFieldValue(reason) + "&", kFormType);
     }
 
-    void LeaderBoard(const httplib::Request& req, httplib::Response& res)
+    void LeaderBoard(const httplib::Request& req, const std::string& body, httplib::Response& res)
     {
         const TakenFault taken = TakeFault(Service::LeaderBoard);
         if (AnswerInstead(taken, req, res))
@@ -269,7 +296,7 @@ struct Server::Impl {
         const Fault fault = taken.fault;
         std::string text, error;
         LeaderBoardRequest request;
-        if (!UnwrapRequest(req.body, text, error) || !ParseLeaderBoardRequest(text, request, error))
+        if (!UnwrapRequest(body, text, error) || !ParseLeaderBoardRequest(text, request, error))
             return Refuse(res, 400, error);
         const std::int64_t now = Now();
         std::string answer;
@@ -303,7 +330,7 @@ struct Server::Impl {
         return options.address + ":" + std::to_string(port);
     }
 
-    void PictureList(const httplib::Request& req, httplib::Response& res)
+    void PictureList(const httplib::Request& req, const std::string& body, httplib::Response& res)
     {
         const TakenFault taken = TakeFault(Service::PictureList);
         if (AnswerInstead(taken, req, res))
@@ -311,7 +338,7 @@ struct Server::Impl {
         const Fault fault = taken.fault;
         std::string text, error;
         PictureListRequest request;
-        if (!UnwrapRequest(req.body, text, error) || !ParsePictureListRequest(text, request, error))
+        if (!UnwrapRequest(body, text, error) || !ParsePictureListRequest(text, request, error))
             return Refuse(res, 400, error);
         std::vector<PictureRecord> pictures;
         if (!store->ListPictures(request.lastTime - kSecondsFrom1601To1970, kMaxListedPictures, pictures))
@@ -352,17 +379,17 @@ struct Server::Impl {
     {
         if (!options.log)
             return;
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t_started).count();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t_started).count();
         const std::time_t wall = std::time(nullptr);
         std::tm utc{};
         gmtime_r(&wall, &utc);
         char stamp[32];
         std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
         std::string line = stamp;
-        for (const std::string& part :
-             {req.remote_addr + ":" + std::to_string(req.remote_port), Printable(req.method, 8), Printable(req.path, 120),
-              std::to_string(res.status), std::to_string(res.body.size()) + "B", std::to_string(ms) + "ms",
-              Printable(t_outcome, 200)}) {
+        for (const std::string& part : {req.remote_addr + ":" + std::to_string(req.remote_port),
+                 Printable(req.method, 8), Printable(req.path, 120), std::to_string(res.status),
+                 std::to_string(res.body.size()) + "B", std::to_string(ms) + "ms", Printable(t_outcome, 200)}) {
             line += ' ';
             line += part;
         }
@@ -372,19 +399,46 @@ struct Server::Impl {
 
     void Route()
     {
-        http->new_task_queue = [threads = options.threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+        http->new_task_queue = [threads = options.threads] {
+            return new httplib::ThreadPool(static_cast<std::size_t>(threads));
+        };
+        // The library's default also sets SO_REUSEPORT, which lets a second server take the
+        // same port and half of its connections; a second server must fail to start instead.
+        http->set_socket_options([](socket_t sock) {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
+        // Headers and body leave in separate writes; without this each answer waits for a delayed ACK.
+        http->set_tcp_nodelay(true);
         http->set_payload_max_length(kMaxRequestBody);
         http->set_read_timeout(10, 0);
         http->set_write_timeout(10, 0);
         http->set_keep_alive_timeout(5);
+        http->set_keep_alive_max_count(100);
         http->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
             t_started = std::chrono::steady_clock::now();
             t_outcome.clear();
             return httplib::Server::HandlerResponse::Unhandled;
         });
-        http->Post(kLeaderBoardPath, [this](const httplib::Request& req, httplib::Response& res) { LeaderBoard(req, res); });
-        http->Post(kPictureListPath, [this](const httplib::Request& req, httplib::Response& res) { PictureList(req, res); });
-        http->Get(kPictureFilePath, [this](const httplib::Request& req, httplib::Response& res) { PictureFile(req, res); });
+        // The body is read here rather than by the library, which refuses form bodies above
+        // 8 KiB: the game's largest put is twice that.
+        using Serve = void (Impl::*)(const httplib::Request&, const std::string&, httplib::Response&);
+        auto withBody = [this](Serve serve) {
+            return [this, serve](
+                       const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                std::string body;
+                if (!reader([&](const char* data, std::size_t size) {
+                        body.append(data, size);
+                        return body.size() <= kMaxRequestBody;
+                    }))
+                    return Refuse(res, 413, "body too long or cut short");
+                (this->*serve)(req, body, res);
+            };
+        };
+        http->Post(kLeaderBoardPath, withBody(&Impl::LeaderBoard));
+        http->Post(kPictureListPath, withBody(&Impl::PictureList));
+        http->Get(
+            kPictureFilePath, [this](const httplib::Request& req, httplib::Response& res) { PictureFile(req, res); });
         http->set_logger([this](const httplib::Request& req, const httplib::Response& res) { Log(req, res); });
     }
 };
@@ -418,6 +472,7 @@ bool Server::Start(const ServerOptions& options, std::string* error)
         impl->port = impl->http->bind_to_port(options.address, options.port) ? options.port : -1;
     if (impl->port <= 0)
         return fail("cannot listen on " + options.address + ":" + std::to_string(options.port));
+    RaiseListenBacklog(impl->port);
     impl->listener = std::thread([http = impl->http.get()] { http->listen_after_bind(); });
     m_impl = std::move(impl);
     return true;

@@ -49,7 +49,8 @@ bool ParseListen(const std::string& text, server::ServerOptions& options)
 
 std::int64_t UnixNow()
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 int AddPicture(const std::string& file, const std::string& city, const std::string& terrain, const std::string& dataDir)

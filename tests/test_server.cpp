@@ -3,16 +3,21 @@
 // nothing, the picture list, add-picture's checks, the fault hook, and a restart.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <functional>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <thread>
 
 #include "app/Codec.h"
 #include "platform/imaging.h"
+#include "support/free_port.h"
 #include "support/image_fixtures.h"
 #include "server/Pictures.h"
 #include "server/Protocol.h"
@@ -205,6 +210,19 @@ TEST_F(ServiceTest, PutsAndGetsRoundTripOnEveryBoard)
     EXPECT_EQ(m_server.GetStore().CountScores(), 8);
 }
 
+TEST_F(ServiceTest, FullTablePutOfLongNamesGoesThrough)
+{
+    // 25 entries of 31-character names that all need escaping: the largest put the game makes.
+    std::vector<Entry> entries;
+    for (int i = 0; i < 25; ++i)
+        entries.push_back({std::string(31, '&'), 1000 - i, 99, std::to_string(i)});
+    const std::string text = PutText("scn", entries);
+    ASSERT_GT(Scramble(text).size(), 16384u);
+    const std::string put = Board(text);
+    EXPECT_EQ(Field(put, "rank", 25), "25") << put.substr(0, 100);
+    EXPECT_EQ(Field(Board(GetText("scn")), "name", 20), std::string(31, '&'));
+}
+
 TEST_F(ServiceTest, RepeatedEntriesAreKeptOnceAndCannotBeChanged)
 {
     const std::string first = Board(PutText("qrv", {{"Ann", 500, 3, "1"}, {"Bo", 700, 3, "2"}}));
@@ -296,7 +314,8 @@ TEST_F(ServiceTest, MalformedAndForgedRequestsAreRefusedAndStoreNothing)
         {"game id not of the game's form", Scramble(replace("{9-8-7", "{x-8-7")), 400, "bad guid"},
         {"demo entry", Scramble(replace("demo[1]=false", "demo[1]=true")), 400, "bad demo"},
         {"repeated field", Scramble(replace("level[1]=3", "level[1]=3&level[1]=4")), 400, "field level repeated"},
-        {"index beyond a table", Scramble(PutText("qrv", {{"Ann", 500, 3, "1"}}).replace(0, 0, "name[26]=x&")), 400, "bad field index"},
+        {"index beyond a table", Scramble(PutText("qrv", {{"Ann", 500, 3, "1"}}).replace(0, 0, "name[26]=x&")), 400,
+            "bad field index"},
         {"unknown board", Scramble(replace("board=qrv", "board=../qrv")), 400, "unknown board"},
         {"unknown game", Scramble(replace("game=bk", "game=xx")), 400, "unknown game"},
         {"unknown action", Scramble(replace("action=addscores", "action=delscores")), 400, "unknown action"},
@@ -336,7 +355,8 @@ TEST_F(ServiceTest, PictureListOffersWhatWasAddedAfterTheLastTime)
               (std::vector<std::string>{host + "/pictures/2132_seattle.png", host + "/pictures/2133_grass.jpg",
                                         host + "/pictures/2134.jp2"}));
     const std::string after = Post(kListPath, PictureListText(kStart + kUnixTo1601));
-    EXPECT_EQ(ListItems(after), (std::vector<std::string>{host + "/pictures/2133_grass.jpg", host + "/pictures/2134.jp2"}));
+    EXPECT_EQ(
+        ListItems(after), (std::vector<std::string>{host + "/pictures/2133_grass.jpg", host + "/pictures/2134.jp2"}));
     EXPECT_EQ(Post(kListPath, PictureListText(kStart + 10 + kUnixTo1601)), "retval=ok&");
 
     // The picture comes back byte for byte; no other name reaches the store.
@@ -447,16 +467,17 @@ TEST_F(ServiceTest, FaultsReplaceOrDamageTheAnswer)
         {Fault::CloseWithoutAnswer, -1, nullptr, 0},
         {Fault::WrongAnswer, 200, [](const httplib::Response& r) { return r.body.starts_with("<html>"); }, 0},
         {Fault::BrokenScramble, 200,
-         [&](const httplib::Response& r) { return r.body.starts_with("action=decrypt&") && !unwraps(r.body); }, 1},
+            [&](const httplib::Response& r) { return r.body.starts_with("action=decrypt&") && !unwraps(r.body); }, 1},
         {Fault::PlainOk, 200, [](const httplib::Response& r) { return r.body == "OK"; }, 0},
         {Fault::NotFound, 404, [](const httplib::Response&) { return true; }, 0},
         {Fault::NoContentLength, 200,
-         [&](const httplib::Response& r) {
-             return !r.has_header("Content-Length") && r.get_header_value("Transfer-Encoding") == "chunked" &&
+            [&](const httplib::Response& r) {
+                return !r.has_header("Content-Length") && r.get_header_value("Transfer-Encoding") == "chunked" &&
                     unwraps(r.body);
-         },
-         1},
-        {Fault::OversizedBody, 200, [](const httplib::Response& r) { return r.body.size() > (std::size_t(1) << 20); }, 1},
+            },
+            1},
+        {Fault::OversizedBody, 200, [](const httplib::Response& r) { return r.body.size() > (std::size_t(1) << 20); },
+            1},
     };
     int game = 0;
     for (const auto& c : cases) {
@@ -539,6 +560,98 @@ TEST_F(ServiceTest, PictureFaultsGiveTheClientBadPicturesAndBadItems)
     EXPECT_TRUE(answer.starts_with("retval=ok&get=" + host + "/pictures/nodigits.png&get=/&")) << answer;
     EXPECT_NE(answer.find("&get=" + host + "/pictures/2132.png&"), std::string::npos) << answer;
     EXPECT_TRUE(answer.ends_with("&get=" + host)) << answer;
+}
+
+TEST_F(ServiceTest, SecondServerOnTheSamePortFailsToStart)
+{
+    server::ServerOptions options;
+    options.port = m_server.Port();
+    options.dataDir = (m_dir / "second").string();
+    server::Server second;
+    std::string error;
+    EXPECT_FALSE(second.Start(options, &error));
+    EXPECT_NE(error.find("cannot listen"), std::string::npos) << error;
+}
+
+// The program itself: add-picture's answers and exit codes, then a run that serves what it
+// published and stops cleanly on SIGINT.
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("brakkel_server_program_" + std::to_string(::getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // Exit status of the program with the arguments; its output in m_out and m_err.
+    int Run(const std::string& arguments)
+    {
+        const std::string command = std::string("'") + BRAKKEL_SERVER_PATH + "' " + arguments + " >'" +
+                                    (m_dir / "out").string() + "' 2>'" + (m_dir / "err").string() + "'";
+        const int status = std::system(command.c_str());
+        m_out = ReadFile(m_dir / "out");
+        m_err = ReadFile(m_dir / "err");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    static std::string ReadFile(const fs::path& path)
+    {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    void Write(const fs::path& path, const fixtures::Bytes& bytes)
+    {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+
+    fs::path m_dir;
+    std::string m_out, m_err;
+};
+
+TEST_F(ProgramTest, PublishesPicturesAndServesThemUntilInterrupted)
+{
+    const std::string data = "--data '" + (m_dir / "data").string() + "'";
+    Write(m_dir / "note.txt", {'h', 'i'});
+    Write(m_dir / "car.png", CarPicture("png"));
+    EXPECT_EQ(Run("add-picture '" + (m_dir / "note.txt").string() + "' " + data), 1);
+    EXPECT_NE(m_err.find("not a PNG, JPEG or JPEG 2000"), std::string::npos) << m_err;
+    EXPECT_EQ(Run("add-picture '" + (m_dir / "car.png").string() + "' --city Atlantis " + data), 1);
+    EXPECT_EQ(Run("add-picture '" + (m_dir / "car.png").string() + "' --colour red " + data), 2);
+    EXPECT_NE(m_err.find("usage:"), std::string::npos);
+    EXPECT_EQ(Run("add-picture '" + (m_dir / "car.png").string() + "' --city Miami " + data), 0) << m_err;
+    EXPECT_NE(m_out.find("as 2132_miami.png"), std::string::npos) << m_out;
+
+    const int port = fixtures::FreeLoopbackPort();
+    const std::string listen = "127.0.0.1:" + std::to_string(port);
+    const std::string log = (m_dir / "log").string(), folder = (m_dir / "data").string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
+        execl(BRAKKEL_SERVER_PATH, "brakkel-server", "--listen", listen.c_str(), "--data", folder.c_str(), nullptr);
+        _exit(127);
+    }
+    httplib::Client client("127.0.0.1", port);
+    auto listRequest = [&] {
+        return client.Post(kListPath, Scramble(PictureListText(0)), "application/x-www-form-urlencoded");
+    };
+    auto list = listRequest();
+    for (int tries = 0; tries < 100000 && !list; ++tries) {
+        std::this_thread::yield();
+        list = listRequest();
+    }
+    ASSERT_TRUE(list);
+    EXPECT_EQ(ListItems(list->body),
+              std::vector<std::string>{"127.0.0.1:" + std::to_string(port) + "/pictures/2132_miami.png"});
+    kill(pid, SIGINT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string lines = ReadFile(log);
+    EXPECT_NE(lines.find("POST /TolBKImageServlet/TolBKImageServlet 200"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("stopped"), std::string::npos) << lines;
 }
 
 }  // namespace
