@@ -76,13 +76,9 @@ public:
     int Count() const { return m_nCount; }
     int Capacity() const { return m_nCapacity; }
     ScoreKind Kind() const { return m_nKind; }
-    const char* Board() const { return m_sBoard.c_str(); }
     const char* ThirdName() const { return m_nKind == SCOREKIND_AVGTIME ? "avgtime" : "singles"; }
     HighScoreEntry& Entry(int i) { return m_aEntries[i]; }
     const HighScoreEntry& Entry(int i) const { return m_aEntries[i]; }
-    bool IsPutting() const { return m_bPuttingEntries; }
-    bool IsGetting() const { return m_bGettingEntries; }
-    CLeaderBoardClient* ClientA() { return m_pClientA.get(); }
     // The search cursor of AddHomeScore.
     int m_nCursor = 0;
 

@@ -306,5 +306,3 @@ bool CLeaderBoardClient::SaveToIni(const char* board, const char* iniPath, const
         return false;
     return WritePrivateProfileStringA(section, board, scrambled.data(), iniPath) != 0;
 }
-
-void CLeaderBoardClient::SetAnswerText(const char* text) { std::snprintf(m_Answer.get(), kAnswerSize, "%s", text ? text : ""); }

@@ -76,11 +76,7 @@ public:
     bool SaveToIni(const char* board, const char* iniPath, const char* section);
 
     bool IsInitialised() const { return m_bInitialised; }
-    bool IsPending() const { return m_hPost != 0; }
     const std::string& RequestText() const { return m_sRequest; }
-    const char* AnswerText() const { return m_Answer.get(); }
-    // Tests read answers they make themselves.
-    void SetAnswerText(const char* text);
 
 private:
     int m_nHighlightIndex = 0;

@@ -10,7 +10,6 @@ CLogFile* g_pNetLog = nullptr;
 }
 
 void SetNetLog(CLogFile* log) { g_pNetLog = log; }
-CLogFile* NetLogFile() { return g_pNetLog; }
 
 void NetLog(const char* format, ...)
 {

@@ -4,5 +4,4 @@
 class CLogFile;
 
 void SetNetLog(CLogFile* log);
-CLogFile* NetLogFile();
 void NetLog(const char* format, ...) __attribute__((format(printf, 1, 2)));

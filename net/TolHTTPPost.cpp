@@ -91,35 +91,6 @@ struct CTolHTTPPost::Shared {
     }
 };
 
-const char* CTolHTTPPost::StateName(std::int32_t state)
-{
-    switch (state) {
-    case kStateNone: return "none";
-    case kStateCompleted: return "completed";
-    case kStateWaitingOpen: return "waiting open";
-    case kStateWaitingCreate: return "waiting create";
-    case kStateWaitingSendRequest: return "waiting send request";
-    case kStateWaitingEndRequest: return "waiting end request";
-    case kErrorUnknown: return "error unknown";
-    case kErrorInvalidParameters: return "error invalid parameters";
-    case kErrorNoMemory: return "error no memory";
-    case kErrorNoServer: return "error no server";
-    case kErrorNoInternet: return "error no internet";
-    case kErrorStatusCallbackFailed: return "error status callback failed";
-    case kErrorSendRequestFailed: return "error send request failed";
-    case kErrorEndRequestFailed: return "error end request failed";
-    case kErrorNotInitialized: return "error not initialized";
-    case kErrorCreateFailed: return "error create failed";
-    case kErrorOpenFailed: return "error open failed";
-    case kErrorBusy: return "error busy";
-    case kErrorThreadCreateFailed: return "error thread create failed";
-    case kErrorAlreadyInitialized: return "error already initialized";
-    case kStateInitialized: return "initialized";
-    case kStateStartingPost: return "starting post";
-    default: return "";
-    }
-}
-
 CTolHTTPPost::CTolHTTPPost() = default;
 
 CTolHTTPPost::~CTolHTTPPost()
@@ -263,7 +234,6 @@ bool CTolHTTPPost::StopThread()
     }
     // It holds its own share of the state and writes nothing of the caller's any more.
     m_Thread.detach();
-    m_pShared = std::make_shared<Shared>();
     return false;
 }
 

@@ -50,8 +50,6 @@ public:
 
     static bool IsInProgress(std::int32_t state) { return (state >> 16) == 1; }
     static bool IsError(std::int32_t state) { return (state >> 16) == 2; }
-    // The program's name of a state ("completed", "error busy"); "" for the unnamed ones.
-    static const char* StateName(std::int32_t state);
 
     CTolHTTPPost();
     ~CTolHTTPPost();

@@ -418,11 +418,3 @@ void CTolServerPost::ReleasePost(Handle handle)
         r->cancelRequested = true;
     }
 }
-
-std::size_t CTolServerPost::ServerListCount() const
-{
-    if (!m_bInitialised)
-        return 0;
-    std::lock_guard<std::mutex> hold(m_pShared->lock);
-    return m_pShared->lists.size();
-}

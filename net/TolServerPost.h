@@ -53,9 +53,6 @@ public:
     void CancelPost(Handle handle);
     void ReleasePost(Handle handle);
 
-    // The number of server lists made so far (one per base host and kind).
-    std::size_t ServerListCount() const;
-
 private:
     struct Shared;
     struct Record;

@@ -33,8 +33,6 @@ public:
     const std::string& Name() const { return m_sName; }
     bool InSubmitMode() const { return m_bSubmitMode; }
     bool FailureShown() const { return m_bFailureShown; }
-    bool ClosingAtOnce() const { return m_bCloseAtOnce; }
-    int NextBoardStep() const { return m_nNextBoard; }
 
 private:
     bool InNameEntry() const { return !m_bSubmitMode && !m_bFailureShown && !m_bCheat; }

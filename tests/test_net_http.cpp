@@ -7,6 +7,7 @@
 
 #include "net/TolCheckINetConn.h"
 #include "net/TolHTTPPost.h"
+#include "support/free_port.h"
 #include "support/http_fixture.h"
 
 namespace {
@@ -90,7 +91,7 @@ TEST_F(HttpPostTest, TheLocalhostDomainReachesLoopback)
 TEST_F(HttpPostTest, ARefusedConnectionIsAnError)
 {
     CTolHTTPPost post;
-    const std::string host = "127.0.0.1:" + std::to_string(ClosedLoopbackPort());
+    const std::string host = "127.0.0.1:" + std::to_string(fixtures::FreeLoopbackPort());
     ASSERT_EQ(post.Init(host.c_str(), "/echo", CTolHTTPPost::kModePolled, 5), CTolHTTPPost::kStateInitialized);
     char buffer[64];
     ASSERT_EQ(post.Post("x", buffer, sizeof buffer), CTolHTTPPost::kStateStartingPost);
@@ -178,7 +179,7 @@ TEST(ConnectionCheck, ReportsConnectedOrNotAndEndsWithoutWaiting)
     };
     const Case cases[] = {
         {"http://brakkel.localhost:" + std::to_string(server.Port()) + "/", CTolCheckINetConn::STATE_CONNECTED},
-        {"http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + "/", CTolCheckINetConn::STATE_NOTCONNECTED},
+        {"http://127.0.0.1:" + std::to_string(fixtures::FreeLoopbackPort()) + "/", CTolCheckINetConn::STATE_NOTCONNECTED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);

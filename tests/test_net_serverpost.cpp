@@ -11,6 +11,7 @@
 #include "net/TolServerPost.h"
 #include "platform/random.h"
 #include "net/HighScoreMgr.h"
+#include "support/free_port.h"
 #include "support/http_fixture.h"
 #include "support/service_fixture.h"
 
@@ -161,7 +162,7 @@ TEST_F(ServerPostTest, EndStatesOfAPostByAnswerAndFault)
         if (c.fault != Fault::None)
             m_Service.Server().InjectFault(c.fault, server::Service::LeaderBoard);
         const int before = m_Service.Server().RequestCount(server::Service::LeaderBoard);
-        const std::string host = c.closedPort ? "127.0.0.1:" + std::to_string(ClosedLoopbackPort()) : m_Service.FixedHost();
+        const std::string host = c.closedPort ? "127.0.0.1:" + std::to_string(fixtures::FreeLoopbackPort()) : m_Service.FixedHost();
         char answer[256] = "untouched";
         CTolServerPost::Handle handle = 0;
         ASSERT_TRUE(m_Post.Post(host.c_str(), CHighScoreMgr::kObjectPath, kPut, CTolServerPost::kFlagFixedHost, answer, sizeof answer,

@@ -13,6 +13,7 @@
 #include "screens/NetDialogs.h"
 #include "screens/ScoresScreen.h"
 #include "support/dialog_world.h"
+#include "support/free_port.h"
 #include "support/http_fixture.h"
 
 namespace {
@@ -135,7 +136,7 @@ TEST_F(OnlineDialogsTest, NetCheckStaysUpForItsMinimumAndReportsTheCheck)
     };
     const Case cases[] = {
         {m_Server.Host(), CMD_OK},
-        {"127.0.0.1:" + std::to_string(ClosedLoopbackPort()), CMD_CANCEL},
+        {"127.0.0.1:" + std::to_string(fixtures::FreeLoopbackPort()), CMD_CANCEL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host);

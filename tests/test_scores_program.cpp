@@ -24,6 +24,7 @@
 #include "screens/NetDialogs.h"
 #include "screens/ScoreNameDialog.h"
 #include "screens/ScoresScreen.h"
+#include "support/free_port.h"
 #include "support/http_fixture.h"
 #include "support/program_harness.h"
 #include "support/service_fixture.h"
@@ -146,7 +147,7 @@ TEST_F(ScoresInProgram, AFinishedGameReachesTheWorldBoardsAndTheScoreScreen)
 
 TEST_F(ScoresInProgram, WithoutAServiceTheFailureBoxComesAndTheHomeEntryStays)
 {
-    StartWithScoresHost("brakkel.localhost:" + std::to_string(ClosedLoopbackPort()));
+    StartWithScoresHost("brakkel.localhost:" + std::to_string(fixtures::FreeLoopbackPort()));
     EndAGame();
     ASSERT_NE(ScoreName(), nullptr);
     // An empty name keeps the score under the fallback name.

@@ -2,11 +2,7 @@
 // A loopback HTTP server for the network tests: cpp-httplib on 127.0.0.1 and a free port,
 // serving in its own thread for the life of the fixture. Handlers that hang wait on Release()
 // (or the fixture's end), so no test leaves a thread behind.
-#include <arpa/inet.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -75,19 +71,3 @@ private:
     std::condition_variable m_Released;
     bool m_bReleased = false;
 };
-
-// A loopback port on which nothing listens (bound once, then closed).
-inline int ClosedLoopbackPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
