@@ -22,9 +22,7 @@ bool CTolServerList::Init(const char* host)
     m_Random.seed(static_cast<std::uint32_t>(NowSeconds()));
     m_nCurrentServer = static_cast<int>(m_Random() % kServers) + 1;
     m_sHost.clear();
-    m_sGood.clear();
-    m_sBad.clear();
-    m_nGoodServer = m_nGoodTry = m_nBadServer = m_nBadTry = 0;
+    m_Good = m_Bad = Marked{};
     m_bInitialised = true;
     return true;
 }
@@ -33,8 +31,7 @@ void CTolServerList::Destroy()
 {
     m_sBaseHost.clear();
     m_sHost.clear();
-    m_sGood.clear();
-    m_sBad.clear();
+    m_Good = m_Bad = Marked{};
     m_bInitialised = false;
 }
 
@@ -74,7 +71,7 @@ const char* CTolServerList::Build(int tryNumber, int server)
 int CTolServerList::LowestFreeTry(int server, int usedA, int usedB) const
 {
     int t = 1;
-    while (t == usedA || t == usedB || (server == m_nBadServer && t == m_nBadTry))
+    while (t == usedA || t == usedB || (server == m_Bad.server && t == m_Bad.tryNumber))
         ++t;
     return t;
 }
@@ -83,13 +80,13 @@ const char* CTolServerList::NextHost(const char* lastHost, const char* hostBefor
 {
     if (!m_bInitialised)
         return nullptr;
-    const bool haveGood = !m_sGood.empty();
+    const bool haveGood = !m_Good.host.empty();
     if (!HasText(lastHost)) {
         if (haveGood)
-            return m_sGood.c_str();
+            return m_Good.host.c_str();
         Build(1, m_nCurrentServer);
         // The same server as the one that failed last: start on the next one.
-        if (m_sHost.size() > 5 && m_sBad.size() > 5 && m_sHost.compare(5, std::string::npos, m_sBad, 5, std::string::npos) == 0) {
+        if (m_sHost.size() > 5 && m_Bad.host.size() > 5 && m_sHost.compare(5, std::string::npos, m_Bad.host, 5, std::string::npos) == 0) {
             Advance();
             Build(1, m_nCurrentServer);
         }
@@ -98,13 +95,13 @@ const char* CTolServerList::NextHost(const char* lastHost, const char* hostBefor
     int lastTry = 0, lastServer = 0;
     ReadNumbers(lastHost, &lastTry, &lastServer);
     if (!HasText(hostBefore)) {
-        if (haveGood && !SameHost(lastHost, m_sGood))
-            return m_sGood.c_str();
+        if (haveGood && !SameHost(lastHost, m_Good.host))
+            return m_Good.host.c_str();
         const int server = lastServer ? lastServer : m_nCurrentServer;
         return Build(LowestFreeTry(server, lastTry, 0), server);
     }
-    if (haveGood && !SameHost(lastHost, m_sGood) && !SameHost(hostBefore, m_sGood))
-        return m_sGood.c_str();
+    if (haveGood && !SameHost(lastHost, m_Good.host) && !SameHost(hostBefore, m_Good.host))
+        return m_Good.host.c_str();
     int beforeTry = 0, beforeServer = 0;
     ReadNumbers(hostBefore, &beforeTry, &beforeServer);
     const int server = beforeServer ? beforeServer : m_nCurrentServer;
@@ -117,28 +114,15 @@ const char* CTolServerList::NextHost(const char* lastHost, const char* hostBefor
     return Build(1, m_nCurrentServer);
 }
 
-void CTolServerList::MarkGood(const char* host)
+void CTolServerList::Mark(const char* host, Marked& mark, Marked& other)
 {
     if (!host)
         return;
-    m_sGood = host;
-    ReadNumbers(host, &m_nGoodTry, &m_nGoodServer);
-    if (m_nGoodTry == m_nBadTry && m_nGoodServer == m_nBadServer) {
-        m_sBad.clear();
-        m_nBadTry = m_nBadServer = 0;
-    }
-}
-
-void CTolServerList::MarkBad(const char* host)
-{
-    if (!host)
-        return;
-    m_sBad = host;
-    ReadNumbers(host, &m_nBadTry, &m_nBadServer);
-    if (m_nGoodTry == m_nBadTry && m_nGoodServer == m_nBadServer) {
-        m_sGood.clear();
-        m_nGoodTry = m_nGoodServer = 0;
-    }
+    mark.host = host;
+    ReadNumbers(host, &mark.tryNumber, &mark.server);
+    // A host cannot be good and bad at once: the older mark goes.
+    if (mark.tryNumber == other.tryNumber && mark.server == other.server)
+        other = Marked{};
 }
 
 bool CTolFixedServerList::Init(const char* host)

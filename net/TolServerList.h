@@ -33,8 +33,8 @@ public:
     bool Init(const char* host) override;
     void Destroy() override;
     const char* NextHost(const char* lastHost, const char* hostBefore) override;
-    void MarkGood(const char* host) override;
-    void MarkBad(const char* host) override;
+    void MarkGood(const char* host) override { Mark(host, m_Good, m_Bad); }
+    void MarkBad(const char* host) override { Mark(host, m_Bad, m_Good); }
     bool IsFixed() const override { return false; }
 
     int CurrentServer() const { return m_nCurrentServer; }
@@ -46,6 +46,12 @@ public:
     static void ReadNumbers(const char* host, int* tryNumber, int* server);
 
 private:
+    struct Marked {
+        std::string host;
+        int tryNumber = 0, server = 0;
+    };
+
+    void Mark(const char* host, Marked& mark, Marked& other);
     void Advance() { m_nCurrentServer = m_nCurrentServer % kServers + 1; }
     const char* Build(int tryNumber, int server);
     // The lowest try from 1 that is none of the given ones (and not the bad try on `server`).
@@ -55,9 +61,7 @@ private:
     std::minstd_rand m_Random;
     int m_nCurrentServer = 1;
     std::string m_sHost;
-    std::string m_sGood, m_sBad;
-    int m_nGoodServer = 0, m_nGoodTry = 0;
-    int m_nBadServer = 0, m_nBadTry = 0;
+    Marked m_Good, m_Bad;
 };
 
 class CTolFixedServerList : public CTolServerListBase {
