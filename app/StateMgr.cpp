@@ -1,5 +1,7 @@
 #include "app/StateMgr.h"
 
+#include "pictures/CreateScreen.h"
+#include "pictures/PictureDialog.h"
 #include "screens/DialogScreen.h"
 #include "screens/NetDialogs.h"
 #include "screens/ScoreNameDialog.h"
@@ -142,6 +144,10 @@ CStateBase* CGameStateMgr::CreateState(int id)
         return new CNoNetDialog;
     case GS_NOCOMM:
         return new CNoCommDialog;
+    case GS_CREATE:
+        return new CCreateScreen;
+    case GS_PICTURE:
+        return new CPictureDialog;
     default:
         break;
     }
