@@ -1,5 +1,6 @@
 #include "app/StateMgr.h"
 
+#include "game/PlayScreen.h"
 #include "pictures/CreateScreen.h"
 #include "pictures/PictureDialog.h"
 #include "screens/DialogScreen.h"
@@ -130,6 +131,8 @@ CStateBase* CGameStateMgr::CreateState(int id)
     if (!IsKnownGameState(id))
         return nullptr;
     switch (id) {
+    case GS_PLAY:
+        return CreatePlayScreen();
     case GS_MESSAGEBOX:
         return new CDialogScreen;
     case GS_SCORENAME:
