@@ -49,17 +49,11 @@ CGuiMgr g_PlayButtons;
 
 namespace {
 
-constexpr int CMD_ENDGAME = 40020;
+// Until the dialogs that send them land.
 constexpr int CMD_MENUCLOSED = 42053;
 constexpr int CMD_HELP = 42060;
 constexpr int CMD_TIPSCLOSED = 42200;
-constexpr int CMD_SAVEREQUEST = 43039;
-constexpr int CMD_SAVEANDQUIT = 43040;
-constexpr int CMD_NEXTMUSIC = 43041;
-constexpr int CMD_CARCOMPLETE = 43064;
 constexpr int CMD_CITYCHOSEN = 43073;
-constexpr int CMD_MINIMIZE = 43079;
-constexpr int CMD_QUITCONFIRM = 43080;
 // Buttons of MENU and of the tips dialog that PLAY acts on.
 constexpr int MENU_ENDGAME = 42048;
 constexpr int MENU_EXIT = 42049;

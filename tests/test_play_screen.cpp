@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/AppGlobals.h"
@@ -171,6 +174,209 @@ TEST_F(PlayInProgram, QuorvikLevelPlaysToItsEndAndReplaysTheSameScore)
     Post(CMD_GOTOTITLE);
     harness.RunFrames(3);
     EXPECT_EQ(PlayOneLevel(PLAYMODE_QUORVIK, 99), first);
+}
+
+// The block's tail: the screen's 50 ints; before them the held piece (3 ints).
+constexpr std::size_t kIntsSize = 50 * 4;
+constexpr std::size_t kBeltHeader = 12 * 4;
+constexpr std::size_t kBeltPiece = 9 * 4;
+constexpr std::size_t kCityChooserSize = 0;
+
+std::size_t BeltSize(const std::vector<std::uint8_t>& b, std::size_t at)
+{
+    std::int32_t count = 0;
+    std::memcpy(&count, &b[at + 4], 4);
+    return kBeltHeader + kBeltPiece * static_cast<std::size_t>(count);
+}
+
+template <class T>
+std::vector<std::uint8_t> Bytes(const T& object)
+{
+    std::vector<std::uint8_t> out(1 << 16);
+    const std::uint8_t* end = object.Save(out.data(), out.data() + out.size());
+    out.resize(end ? static_cast<std::size_t>(end - out.data()) : 0);
+    return out;
+}
+
+// Two save blocks hold the same game: the same to the byte, except that belt pieces settle
+// into their slots when rebuilt and rebuilt cars take fresh image-set names, so the layout is
+// compared by its records (trains, parts, cars with their grids, pieces and times).
+void ExpectSameGame(std::vector<std::uint8_t> resumed, std::vector<std::uint8_t> saved)
+{
+    ASSERT_EQ(resumed.size(), saved.size());
+    std::size_t at = 0;
+    for (int belt = 0; belt < 2; ++belt) {
+        ASSERT_EQ(BeltSize(resumed, at), BeltSize(saved, at));
+        const std::size_t pieces = (BeltSize(saved, at) - kBeltHeader) / kBeltPiece;
+        for (std::size_t i = 0; i < pieces; ++i)
+            for (std::size_t field : {2u, 3u}) {
+                std::memset(&saved[at + kBeltHeader + kBeltPiece * i + 4 * field], 0, 4);
+                std::memset(&resumed[at + kBeltHeader + kBeltPiece * i + 4 * field], 0, 4);
+            }
+        at += BeltSize(saved, at);
+    }
+    const std::size_t layoutStart = at + CLevelParams::kSaveSize + kCityChooserSize;
+    TrackLayoutRecord a, b;
+    const std::uint8_t* layoutEndA = a.Read(&resumed[layoutStart], resumed.data() + resumed.size());
+    const std::uint8_t* layoutEndB = b.Read(&saved[layoutStart], saved.data() + saved.size());
+    ASSERT_TRUE(layoutEndA && layoutEndB);
+    const std::size_t layoutEnd = static_cast<std::size_t>(layoutEndB - saved.data());
+    ASSERT_EQ(static_cast<std::size_t>(layoutEndA - resumed.data()), layoutEnd);
+    EXPECT_EQ(a.nTrainCount, b.nTrainCount);
+    EXPECT_EQ(a.nLayoutType, b.nLayoutType);
+    ASSERT_EQ(a.trains.size(), b.trains.size());
+    for (std::size_t t = 0; t < a.trains.size(); ++t) {
+        const TrainRecord& x = a.trains[t];
+        const TrainRecord& y = b.trains[t];
+        EXPECT_EQ(std::tie(x.nState, x.nCurrentPart, x.nPartCount, x.nX, x.nY, x.nDirection),
+                  std::tie(y.nState, y.nCurrentPart, y.nPartCount, y.nX, y.nY, y.nDirection));
+        ASSERT_EQ(x.parts.size(), y.parts.size());
+        for (std::size_t p = 0; p < x.parts.size(); ++p) {
+            ASSERT_EQ(x.parts[p].car.has_value(), y.parts[p].car.has_value());
+            if (!x.parts[p].car)
+                continue;
+            const TrainCarRecord& c = *x.parts[p].car;
+            const TrainCarRecord& d = *y.parts[p].car;
+            EXPECT_EQ(std::tie(c.nKind, c.bTimerRunning, c.nCarTime, c.nCarNumber, c.nPictureId, c.abRowDone),
+                      std::tie(d.nKind, d.bTimerRunning, d.nCarTime, d.nCarNumber, d.nPictureId, d.abRowDone));
+            EXPECT_EQ(Bytes(c.grid), Bytes(d.grid));
+            ASSERT_EQ(c.pieces.size(), d.pieces.size());
+            for (std::size_t i = 0; i < c.pieces.size(); ++i)
+                EXPECT_EQ(Bytes(c.pieces[i]), Bytes(d.pieces[i]));
+        }
+    }
+    std::memset(&resumed[layoutStart], 0, layoutEnd - layoutStart);
+    std::memset(&saved[layoutStart], 0, layoutEnd - layoutStart);
+    for (std::size_t i = 0; i < saved.size(); ++i)
+        ASSERT_EQ(resumed[i], saved[i]) << "at byte " << i << " of " << saved.size();
+}
+
+// A game saved mid-level: its block as the save wrote it, and the file's bytes.
+class SavedGame : public PlayInProgram {
+protected:
+    void SaveMidLevel(int mode, std::uint32_t seed)
+    {
+        NewGame(mode, seed);
+        ASSERT_TRUE(WaitForTrainAtStation());
+        ASSERT_GT(PlaceSingles(2), 0);
+        harness.RunFrames(20);
+        scoreAtSave = g_nScore;
+        Post(CMD_SAVEANDQUIT);
+        harness.RunFrames(3);
+        ASSERT_EQ(Play(), nullptr) << "the save goes back to the title";
+        ASSERT_TRUE(ReadFile(SavePath(mode), file));
+        ASSERT_EQ(file.size(), kSaveFileSize);
+        block.resize(kSaveFileSize);
+        std::size_t n = 0;
+        ASSERT_TRUE(ParseSaveFile(file, mode, block.data(), block.size(), &n));
+        block.resize(n);
+    }
+
+    std::string SavePath(int mode) { return g_pGameApp->SaveFilePath(mode); }
+
+    static bool ReadFile(const std::string& path, std::vector<std::uint8_t>& data)
+    {
+        std::ifstream in(path, std::ios::binary);
+        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return in.good() || in.eof();
+    }
+
+    // The play screen entered with `plain` as the resume buffer.
+    void ResumeFrom(const std::vector<std::uint8_t>& plain)
+    {
+        std::copy(plain.begin(), plain.end(), g_SaveStateBuffer.begin());
+        g_nSaveStateLength = plain.size();
+        g_bResumeSavedGame = true;
+        harness.Program().states.Change(GS_PLAY);
+    }
+
+    std::vector<std::uint8_t> SaveNow()
+    {
+        std::vector<std::uint8_t> now(kSaveFileSize);
+        const std::uint8_t* end = Play()->SaveState(now.data(), now.size());
+        now.resize(end ? static_cast<std::size_t>(end - now.data()) : 0);
+        return now;
+    }
+
+    std::vector<std::uint8_t> file;
+    std::vector<std::uint8_t> block;
+    int scoreAtSave = 0;
+};
+
+TEST_F(SavedGame, EachModeResumesIntoTheStateItWasSavedIn)
+{
+    for (int mode : {PLAYMODE_SCENIC, PLAYMODE_QUORVIK}) {
+        SCOPED_TRACE(mode);
+        SaveMidLevel(mode, 4321);
+        ASSERT_TRUE(g_pGameApp->LoadGame(mode));
+        ASSERT_NE(Play(), nullptr);
+        EXPECT_EQ(Phase(), PHASE_PLAYING);
+        EXPECT_EQ(g_nScore, scoreAtSave);
+        EXPECT_FALSE(g_bPieceHeld);
+        // Field by field: belts, level record, layout with its cars, grids and pieces, the
+        // displays, meter and the 50 ints, all as the save wrote them.
+        ExpectSameGame(SaveNow(), block);
+        // And play goes on from there to the level's end.
+        Type("ALLABOARD");
+        EXPECT_TRUE(RunUntil([&] { return Phase() == PHASE_ENDLEVEL; }));
+        Post(CMD_GOTOTITLE);
+        harness.RunFrames(3);
+    }
+    // Each mode saved into its own file.
+    EXPECT_TRUE(g_pGameApp->SaveGameExists(PLAYMODE_SCENIC));
+    EXPECT_TRUE(g_pGameApp->SaveGameExists(PLAYMODE_QUORVIK));
+}
+
+TEST_F(SavedGame, DamagedBlocksAreRefusedWithNothingLeftBehind)
+{
+    SaveMidLevel(PLAYMODE_QUORVIK, 77);
+    const std::size_t n = block.size();
+    const std::size_t ints = n - kIntsSize;
+    const std::size_t mainBelt = BeltSize(block, 0);
+    const std::size_t levelParams = mainBelt + BeltSize(block, mainBelt);
+    const std::size_t layout = levelParams + CLevelParams::kSaveSize + kCityChooserSize;
+    auto putInt = [](std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v) { std::memcpy(&b[at], &v, 4); };
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+    };
+    const Case cases[] = {
+        {"empty", [](auto& b) { b.clear(); }},
+        {"cut in the belts", [](auto& b) { b.resize(30); }},
+        {"cut in the 50 ints", [&](auto& b) { b.resize(n - 1); }},
+        {"main belt count 51", [&](auto& b) { putInt(b, 4, 51); }},
+        {"singles belt count -1", [&](auto& b) { putInt(b, mainBelt + 4, -1); }},
+        {"unknown piece kind on the belt", [&](auto& b) { putInt(b, 48, 99); }},
+        {"level record of level 0", [&](auto& b) { putInt(b, levelParams, 0); }},
+        {"four trains", [&](auto& b) { putInt(b, layout, 4); }},
+        {"layout type 9", [&](auto& b) { putInt(b, layout + 4, 9); }},
+        {"held piece of kind 99", [&](auto& b) { putInt(b, ints - 12, 99); }},
+        {"phase 12", [&](auto& b) { putInt(b, ints + 42 * 4, 12); }},
+        {"scheduled phase -1", [&](auto& b) { putInt(b, ints + 43 * 4, -1); }},
+        {"level 0", [&](auto& b) { putInt(b, ints + 4, 0); }},
+        {"game name without its end", [&](auto& b) { std::memset(&b[ints + 26 * 4], 'A', 64); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> damaged = block;
+        c.damage(damaged);
+        ResumeFrom(damaged);
+        harness.RunFrames(4);
+        EXPECT_EQ(Play(), nullptr);
+        EXPECT_EQ(g_pPlayScreen, nullptr);
+        EXPECT_EQ(CountSpritesWithId(Sprites(), kPieceSpriteId), 0);
+        EXPECT_EQ(CountSpritesWithId(Sprites(), kTrainPartSpriteId), 0);
+        EXPECT_EQ(g_MainBelt.Count() + g_SinglesBelt.Count(), 0);
+        EXPECT_FALSE(g_bResumeSavedGame);
+    }
+    std::vector<std::uint8_t> after;
+    ASSERT_TRUE(ReadFile(SavePath(PLAYMODE_QUORVIK), after));
+    EXPECT_EQ(after, file) << "a refused resume leaves the save file as it was";
+    // The intact block still resumes.
+    ResumeFrom(block);
+    harness.RunFrames(2);
+    ASSERT_NE(Play(), nullptr);
+    EXPECT_EQ(g_nScore, scoreAtSave);
 }
 
 }  // namespace
