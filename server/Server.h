@@ -56,7 +56,7 @@ struct ServerOptions {
     std::string publicHost;
     // Server time in Unix seconds (the daily board, picture times); empty: the system clock.
     std::function<std::int64_t()> clock;
-    // One line per request; empty: no log.
+    // One line per request, called from the request threads; empty: no log.
     std::function<void(const std::string&)> log;
     int threads = 64;  // connections served at once
 };
