@@ -1,5 +1,7 @@
 #include "app/StateMgr.h"
 
+#include "pictures/CreateScreen.h"
+#include "pictures/PictureDialog.h"
 #include "screens/DialogScreen.h"
 
 CStateMgr::~CStateMgr()
@@ -126,6 +128,10 @@ CStateBase* CGameStateMgr::CreateState(int id)
         return nullptr;
     if (id == GS_MESSAGEBOX)
         return new CDialogScreen;
+    if (id == GS_CREATE)
+        return new CCreateScreen;
+    if (id == GS_PICTURE)
+        return new CPictureDialog;
     // Every screen starts as the plain screen base of its id; the screens' own classes take
     // their ids here as they are built.
     return new CGameState;
