@@ -36,9 +36,9 @@ enum class Fault {
     UndecodablePicture,  // 200 with bytes that are no picture
     OversizedPicture,    // the picture followed by padding up to 200 KiB, beyond the client's buffer
     // Picture lists only:
-    BadListItems,        // the list with items that the client must skip (no digit in the path,
-                         // an empty host and path, a blank host) mixed in, ending in an item
-                         // without a "/"
+    BadListItems,        // the list behind items that the client must skip (no digit in the
+                         // path, an empty host and path, a path cut by a control character),
+                         // ending in an item without a "/"
 };
 
 enum class Service {
