@@ -394,6 +394,15 @@ BOOL ClipCursor(const RECT* rect)
     return TRUE;
 }
 
+int ShowCursor(BOOL show)
+{
+    static int count = 0;
+    count += show ? 1 : -1;
+    if (platform::MainSdlWindow())
+        SDL_ShowCursor(count >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return count;
+}
+
 namespace platform {
 
 bool HeadlessRequested()

@@ -44,6 +44,9 @@ public:
     bool OnLButtonDown(WPARAM keyFlags, int x, int y) override;
     bool OnLButtonUp(WPARAM keyFlags, int x, int y) override;
     bool Redraw(bool noPresent) override;
+    // After a display switch the controls are built again, against the renewed pictures, by
+    // the redraw that follows.
+    bool RecreateImages() override;
     // The standard row of table buttons; the number built.
     virtual int BuildControls();
     virtual bool DrawDialog(bool redraw);
