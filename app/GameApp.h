@@ -73,6 +73,10 @@ private:
     void LoadSettings();
     void SaveSettings();
     bool StartDisplay();
+    // Reads the picture database, writing out the built-in copy where nothing can be read;
+    // false when no place gives a readable file.
+    bool OpenPictureDatabase();
+    bool TryPictureDatabaseAt(const std::string& path);
     void LoadGlobalAssets();
     // The frames that commands changing the screen run first, so the click is seen.
     void RunTwoFrames();
@@ -94,6 +98,7 @@ private:
     bool m_bTermPending = true;
     bool m_bLogging = false;
     bool m_bRestoring = false;  // re-entry guard of RestoreSurfaces
+    bool m_bPicturesRead = false;  // the picture database was read, so its index is written back
     char m_szLogPath[256] = {};
     char m_szSettingsPath[256] = {};
     char m_szPictureDbPath[256] = {};

@@ -36,6 +36,9 @@ public:
     // Writes one cell of the grid in use; false outside it.
     bool Set(int column, int row, int value);
     int CellAt(int x, int y) const;
+    // The column and row under a point of the grid area; kCellOutside beyond the bounds.
+    int ColumnUnder(int x) const;
+    int RowUnder(int y) const;
     int LeftColumnFor(const PieceShape* shape, int x) const;
     int TopRowFor(const PieceShape* shape, int y) const;
 
@@ -66,8 +69,6 @@ public:
     int AreaHeight() const { return m_nAreaHeight; }
 
 private:
-    int ColumnUnder(int x) const;
-    int RowUnder(int y) const;
     // The shape of the piece's rotation and the grid cell of its top-left corner, for a
     // centre at (x, y); false for a bad rotation or a corner outside the bounds.
     bool Anchor(const CPiece* piece, int x, int y, const PieceShape*& shape, int& column, int& row) const;

@@ -33,6 +33,7 @@ bool g_bMorePowerups = false;
 bool g_abHintShown[kHintCount] = {};
 std::int32_t g_nHeldPieceMs = 0;
 bool g_bPieceHeld = false;
+bool g_bCargoDoorOpen = false;
 bool g_bBeltFullWarning = false;
 std::int32_t g_nTipIndex = 1;
 std::int32_t g_nTipHighest = 1;
@@ -113,6 +114,7 @@ void ResetAllGameGlobals()
     g_bMorePowerups = false;
     std::fill(std::begin(g_abHintShown), std::end(g_abHintShown), false);
     g_bBeltFullWarning = false;
+    g_bCargoDoorOpen = false;
     g_nDebugLayoutIndex = 0;
     g_nGamesStarted = 0;
     g_nHighestLevel = 0;

@@ -68,6 +68,7 @@ extern bool g_bMorePowerups;    // cheat: higher power-up chances; not saved
 extern bool g_abHintShown[kHintCount];  // hint n (1..5) at index n - 1; never reset
 extern std::int32_t g_nHeldPieceMs;
 extern bool g_bPieceHeld;       // a piece is being dragged
+extern bool g_bCargoDoorOpen;   // the return bin takes pieces
 extern bool g_bBeltFullWarning; // set by a piece when the Quorvik belt is nearly full
 extern std::int32_t g_nTipIndex;
 extern std::int32_t g_nTipHighest;

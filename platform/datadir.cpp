@@ -44,6 +44,15 @@ std::string Decide()
     std::string programFolder = FolderOf(platform::ProgramPath());
     if (access(programFolder.c_str(), W_OK) == 0)
         return programFolder;
+    return platform::UserDataFolder();
+}
+
+}  // namespace
+
+namespace platform {
+
+std::string UserDataFolder()
+{
     std::string folder;
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && *xdg == '/') {
@@ -56,10 +65,6 @@ std::string Decide()
         Trace("WARNING - Can't create the data folder %s\n", folder.c_str());
     return folder;
 }
-
-}  // namespace
-
-namespace platform {
 
 const std::string& ProgramPath()
 {
