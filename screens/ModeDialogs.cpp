@@ -8,6 +8,7 @@
 #include "app/GameApp.h"
 #include "app/SaveGames.h"
 #include "app/StateMgr.h"
+#include "game/SoundCues.h"
 #include "gui/GuiImageControls.h"
 #include "platform/messages.h"
 #include "screens/MessageBox.h"
@@ -97,8 +98,7 @@ void CloseWith(CDialogScreen& dialog, int command, LPARAM lParam)
 
 void CModeSelectDialog::Chosen(int command)
 {
-    PlayGuiSound(g_ScreenServices.framework,
-                 command == CMD_MODESCENIC ? "GAME_SCENICMODESELECTED" : "GAME_QUORVIKMODESELECTED");
+    PlayCue(command == CMD_MODESCENIC ? "GAME_SCENICMODESELECTED" : "GAME_QUORVIKMODESELECTED");
     CloseWith(*this, CMD_MODECHOSEN, command);
 }
 

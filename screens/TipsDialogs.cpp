@@ -10,6 +10,7 @@
 #include "app/SaveGames.h"
 #include "app/StateMgr.h"
 #include "game/GameGlobals.h"
+#include "game/SoundCues.h"
 #include "gui/GuiImageControls.h"
 #include "platform/messages.h"
 #include "platform/timer.h"
@@ -80,7 +81,7 @@ bool CTipsDialog::Enter(int id, int p1, int p2, int flags)
     if (!EnterDialog(id, p1, p2, flags))
         return false;
     m_nOpenTime = GetTickCount();
-    PlayGuiSound(Root(), "GAME_GAMEPLAYTIP");
+    PlayGameplayTipCue();
     return true;
 }
 

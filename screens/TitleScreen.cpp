@@ -7,11 +7,12 @@
 #include "app/SaveGames.h"
 #include "app/StateMgr.h"
 #include "game/GameGlobals.h"
+#include "game/Music.h"
+#include "game/SoundCues.h"
 #include "gui/GuiImageControls.h"
 #include "libs/DSndMgr/SoundSet.h"
 #include "platform/messages.h"
 #include "platform/window.h"
-#include "rez/RezArchive.h"
 #include "screens/DialogScreen.h"
 #include "screens/MessageBox.h"
 #include "screens/MenuDialogs.h"
@@ -27,28 +28,10 @@ constexpr int kTitleMusicFadeOut = 1500;  // ms
 
 CFramework* Root() { return g_ScreenServices.framework; }
 
-CSoundSetMgr* Sounds()
+CSoundItem* LoadedTitleMusic()
 {
     CFramework* root = Root();
-    return root ? root->m_pSoundSetMgr.get() : nullptr;
-}
-
-int MusicVolume() { return g_pGameApp ? g_pGameApp->m_Settings.m_nMusicVolume : 100; }
-
-// The title music, decoded from the archive the first time it is wanted.
-CSoundItem* TitleMusic(bool load)
-{
-    CSoundSetMgr* sounds = Sounds();
-    if (!sounds)
-        return nullptr;
-    if (CSoundItem* music = sounds->Find(kTitleMusic))
-        return music;
-    CRezArchive* archive = g_ScreenServices.archive;
-    CRezFolder* folder = load && archive && archive->IsOpen() ? archive->FindFolder("MUSIC") : nullptr;
-    CSoundItem* music = folder ? sounds->AddEntry(kTitleMusic, folder->FindEntryByName("TITLE")) : nullptr;
-    if (music)
-        music->m_nCategory = 2;
-    return music;
+    return root && root->m_pSoundSetMgr ? root->m_pSoundSetMgr->Find(kTitleMusic) : nullptr;
 }
 
 }  // namespace
@@ -95,7 +78,7 @@ bool CTitleScreen::Enter(int id, int p1, int p2, int flags)
         root->m_pDisplayPages->Present();
     while (ShowCursor(TRUE) < 0) {
     }
-    // The game music fades out here once the music list exists.
+    FadeOutMusicTrack(1000);
     m_nNextMusicTime = g_nGameClock + kFirstMusicDelay;
     return true;
 }
@@ -148,11 +131,15 @@ void CTitleScreen::Reset()
     CGameState::Reset();
 }
 
-bool CTitleScreen::Deactivating(int)
+bool CTitleScreen::Deactivating(int nextId)
 {
-    if (CSoundItem* music = TitleMusic(false); music && music->m_pSound)
-        music->m_pSound->Fade(0, kTitleMusicFadeOut, 1);
-    // The next game music track starts here for PLAY and CREATE once the music list exists.
+    if (CSoundItem* music = LoadedTitleMusic()) {
+        if (music->m_pSound)
+            music->m_pSound->Fade(0, kTitleMusicFadeOut, 1);
+        g_MusicStreams.Add(kTitleMusic);
+    }
+    if (nextId == GS_PLAY || nextId == GS_CREATE)
+        PlayNextMusicTrack(3000);
     return true;
 }
 
@@ -172,9 +159,13 @@ void CTitleScreen::PlayTitleMusicWhenDue()
     if (static_cast<std::int32_t>(g_nGameClock - m_nNextMusicTime) < 0)
         return;
     m_nNextMusicTime = g_nGameClock + kMusicPeriod;
-    CSoundItem* music = TitleMusic(true);
-    if (music && g_bSoundEnabled)
-        music->Play(MusicVolume(), 0, 0, 0);
+    CSoundItem* music = g_MusicStreams.GetOrLoad(kTitleMusic, kTitleMusic);
+    if (!music)
+        return;
+    // Wanted again before a fade-out from an earlier visit unloaded it.
+    g_MusicStreams.Forget(kTitleMusic);
+    if (g_bSoundEnabled)
+        music->Play(g_nMusicVolume, 0, 0, 0);
 }
 
 bool CTitleScreen::Resume(int poppedId)
@@ -214,7 +205,7 @@ void CTitleScreen::ResumeSavedGame()
 {
     const int saves = g_pGameApp ? g_pGameApp->CountSaveGames() : 0;
     if (saves == 0) {
-        PlayGuiSound(Root(), "GAME_BADCLICK");
+        PlayBadClickCue();
     } else if (saves == 1) {
         g_nPlayMode = g_pGameApp->SaveGameExists(PLAYMODE_SCENIC) ? PLAYMODE_SCENIC : PLAYMODE_QUORVIK;
         SendMessage(g_hMainWnd, WM_COMMAND, CMD_LOADGAME, g_nPlayMode);
