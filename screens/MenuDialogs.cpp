@@ -88,19 +88,10 @@ bool CMenuDialog::OnCommand(int, int id, LPARAM)
 {
     if ((id < CMD_MENUENDGAME || id > CMD_MENURESUME) && id != CMD_MENUSAVE)
         return false;
-    g_nLastDialogCommand = id;
-    Frame();
-    if (id == CMD_MENURESUME) {
-        if (CGameState* below = ScreenBelow())
-            below->Redraw(true);
-    } else {
-        // What follows (options, a question) cross-fades from the menu.
+    // What follows a choice (the options, a question) cross-fades from the menu.
+    if (id != CMD_MENURESUME)
         KeepPictureForCrossFade();
-    }
-    const HWND mainWindow = g_hMainWnd;
-    if (CStateMgr* states = DialogStateMgr())
-        states->Pop();
-    PostMessage(mainWindow, WM_COMMAND, CMD_MENUCLOSED, id);
+    CloseDialog(id, CMD_MENUCLOSED, id);
     return true;
 }
 
@@ -258,18 +249,11 @@ bool COptionsDialog::OnCommand(int, int id, LPARAM)
         SetMusicCategoryVolume(m_nMusicVolumeAtEnter);
         Close(CMD_CANCEL);
         return true;
-    case CMD_CLEARHIGHSCORES: {
-        g_nLastDialogCommand = id;
-        Frame();
-        if (CGameState* below = ScreenBelow())
-            below->Redraw(true);
+    case CMD_CLEARHIGHSCORES:
+        // The question that follows cross-fades from the options.
         KeepPictureForCrossFade();
-        const HWND mainWindow = g_hMainWnd;
-        if (CStateMgr* states = DialogStateMgr())
-            states->Pop();
-        PostMessage(mainWindow, WM_COMMAND, CMD_OPTIONSCLOSED, CMD_CLEARHIGHSCORES);
+        CloseDialog(id, CMD_OPTIONSCLOSED, id);
         return true;
-    }
     default:
         return false;
     }

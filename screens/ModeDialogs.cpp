@@ -67,9 +67,6 @@ bool CModeDialog::OnCommand(int, int id, LPARAM)
     }
     if (!PlayModeOfCommand(id))
         return false;
-    g_nLastDialogCommand = id;
-    Frame();
-    // Pop deletes this dialog: the result is chosen before.
     Chosen(id);
     return true;
 }
@@ -81,29 +78,15 @@ bool CModeDialog::OnKeyDown(WPARAM key, LPARAM)
     return true;
 }
 
-namespace {
-
-// The screen below redrawn, the dialog popped, then the result posted.
-void CloseWith(CDialogScreen& dialog, int command, LPARAM lParam)
-{
-    if (CGameState* below = dialog.ScreenBelow())
-        below->Redraw(true);
-    const HWND mainWindow = g_hMainWnd;
-    if (CStateMgr* states = DialogStateMgr())
-        states->Pop();
-    PostMessage(mainWindow, WM_COMMAND, static_cast<WPARAM>(command), lParam);
-}
-
-}  // namespace
 
 void CModeSelectDialog::Chosen(int command)
 {
     PlayCue(command == CMD_MODESCENIC ? "GAME_SCENICMODESELECTED" : "GAME_QUORVIKMODESELECTED");
-    CloseWith(*this, CMD_MODECHOSEN, command);
+    CloseDialog(command, CMD_MODECHOSEN, command);
 }
 
 void CLoadDialog::Chosen(int command)
 {
     g_nPlayMode = PlayModeOfCommand(command);
-    CloseWith(*this, CMD_LOADGAME, g_nPlayMode);
+    CloseDialog(command, CMD_LOADGAME, g_nPlayMode);
 }

@@ -30,7 +30,7 @@ public:
     bool DrawDialog(bool redraw) override { return DrawBoxWithControls(redraw); }
 
 protected:
-    // A mode button was pressed: what the dialog posts once it has closed.
+    // A mode button was pressed: the dialog closes with its result.
     virtual void Chosen(int command) = 0;
 
     const Layout m_Layout;

@@ -203,13 +203,8 @@ bool CLevelDialog::OnCommand(int, int id, LPARAM)
 {
     if (id < CMD_LEVEL1 || id >= CMD_LEVEL1 + kLevelButtons)
         return false;
-    g_nLastDialogCommand = id;
-    Frame();
-    const HWND mainWindow = g_hMainWnd;
-    if (CStateMgr* states = DialogStateMgr())
-        states->Pop();
     g_nStartLevel = GetStartLevel(id);
-    PostMessage(mainWindow, WM_COMMAND, CMD_STARTGAME, 0);
+    CloseDialog(id, CMD_STARTGAME, 0);
     return true;
 }
 
