@@ -78,7 +78,6 @@ bool CModeDialog::OnKeyDown(WPARAM key, LPARAM)
     return true;
 }
 
-
 void CModeSelectDialog::Chosen(int command)
 {
     PlayCue(command == CMD_MODESCENIC ? "GAME_SCENICMODESELECTED" : "GAME_QUORVIKMODESELECTED");

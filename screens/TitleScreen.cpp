@@ -64,8 +64,6 @@ NewGameStep ChooseNewGameStep(bool neverDownload, bool offeredThisRun, int numRu
     return NewGameStep::OfferDownload;
 }
 
-CTitleScreen::~CTitleScreen() { m_Buttons.Clear(); }
-
 bool CTitleScreen::Enter(int id, int p1, int p2, int flags)
 {
     if (!CGameState::Enter(id, p1, p2, flags))

@@ -41,8 +41,6 @@ public:
     static constexpr std::uint32_t kFlashTime = 999999;      // the new-game button flashes
     static constexpr std::uint32_t kFlashHalfPeriod = 300;
 
-    ~CTitleScreen() override;
-
     bool Enter(int id, int p1, int p2, int flags) override;
     void Exit() override;
     void Reset() override;
