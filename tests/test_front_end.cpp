@@ -153,10 +153,11 @@ protected:
         std::ofstream out(harness.DataFolder() + name, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    // Written when BRAKKEL_SHOTS names a folder.
-    void Shot(const char* name)
+    // Written when BRAKKEL_SHOTS names a folder, after the frames that settle fades and flashes.
+    void Shot(const char* name, int settleFrames = 20)
     {
         if (const char* folder = std::getenv("BRAKKEL_SHOTS")) {
+            harness.RunFrames(settleFrames);
             EXPECT_TRUE(harness.SaveFramePng(std::string(folder) + "/" + name + ".png")) << name;
         }
     }
@@ -236,7 +237,7 @@ TEST_F(FrontEnd, StartUpShowsTheLogoTimelineAndEndsAtTheTitle)
             urlAt = now;
         }
         if (urlAt && now - urlAt > 600 && now - urlAt < 620)
-            Shot("logo");
+            Shot("logo", 0);
         if (CurrentId() == GS_TITLE)
             titleAt = now;
     }
@@ -309,7 +310,7 @@ TEST_F(FrontEnd, LoadingBarIsDrawnOnTheVisiblePictureAndInputMadeMeanwhileIsDrop
     EXPECT_TRUE(red(396, 437));
     EXPECT_FALSE(red(397, 437)) << "49 percent ends the bar at 397";
     EXPECT_FALSE(red(300, 439));
-    Shot("loading");
+    Shot("loading", 0);
 
     PostMessage(g_hMainWnd, WM_KEYDOWN, VK_SPACE, 0);
     PostMessage(g_hMainWnd, WM_LBUTTONDOWN, 0, 0);
@@ -333,7 +334,6 @@ TEST_F(FrontEnd, TitleShowsPlayWithoutASavedGame)
     EXPECT_TRUE(CentredAt(ControlOf(title->m_Buttons, CMD_NEWGAME), 560, 425));
     EXPECT_TRUE(CentredAt(ControlOf(title->m_Buttons, CMD_EXIT), 560, 560));
     EXPECT_TRUE(ControlOf(title->m_Buttons, CMD_NEWGAME)->IsFlashing());
-    harness.RunFrames(30);
     Shot("title");
 }
 
@@ -347,7 +347,6 @@ TEST_F(FrontEnd, TitleShowsNewGameAndResumeWithASavedGame)
     EXPECT_TRUE(CentredAt(ControlOf(title->m_Buttons, CMD_NEWGAME), 560, 410));
     EXPECT_TRUE(CentredAt(ControlOf(title->m_Buttons, CMD_RESUMESAVEDGAME), 560, 452));
     EXPECT_TRUE(CentredAt(ControlOf(title->m_Buttons, CMD_EXIT), 560, 578));
-    harness.RunFrames(30);
     Shot("title_saved_game");
 }
 
@@ -383,7 +382,6 @@ TEST_F(FrontEnd, PlayOpensTheModeChoiceAndAModeStartsTheGame)
     auto* select = Open<CModeSelectDialog>();
     ASSERT_NE(select, nullptr);
     EXPECT_EQ(SuspendedId(), GS_TITLE);
-    harness.RunFrames(20);
     Shot("mode_choice");
 
     // Input of the dialog never reaches the title below: its exit button does nothing.
@@ -426,7 +424,6 @@ TEST_F(FrontEnd, ResumeLoadsTheOneSavedGameOrAsksWhichOfTwo)
     ClickControl(Title()->m_Buttons, CMD_RESUMESAVEDGAME);
     auto* load = Open<CLoadDialog>();
     ASSERT_NE(load, nullptr);
-    harness.RunFrames(20);
     Shot("resume_choice");
 
     g_nPlayMode = PLAYMODE_SCENIC;
@@ -488,7 +485,6 @@ TEST_F(OptionsInProgram, SlidersChangeTheVolumesLiveAndCancelRestoresThem)
     OpenOptions(80, 70);
     EXPECT_EQ(SuspendedId(), GS_TITLE);
     EXPECT_TRUE(g_MessageBoxRequest.bDim);
-    harness.RunFrames(20);
     Shot("options");
 
     const CDialogSlider& effects = *options->m_pEffectsSlider;
@@ -593,7 +589,6 @@ TEST_F(FrontEnd, MenuOverAnotherScreenReportsTheChoice)
     EXPECT_TRUE(save->HasFlag(GUI_DISABLED)) << "no game to save";
     EXPECT_TRUE(CentredAt(ControlOf(menu->m_Controls, CMD_MENURESUME), menu->m_nBoxLeft + menu->m_nHalfBoxWidth + 2,
                           menu->m_nBoxTop + 116));
-    harness.RunFrames(20);
     Shot("menu");
 
     ClickAt(save->m_nCentreX, save->m_nCentreY);
@@ -715,7 +710,6 @@ TEST_F(FrontEnd, LevelChoiceOffersTheLevelsReached)
         if (!c->HasFlag(GUI_DISABLED))
             enabled.push_back(GetStartLevel(c->m_nId));
     EXPECT_EQ(enabled, (std::vector<int>{1, 10, 20, 30}));
-    harness.RunFrames(20);
     Shot("level_choice");
 
     harness.Press(VK_ESCAPE);
