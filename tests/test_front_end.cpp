@@ -413,6 +413,33 @@ TEST_F(FrontEnd, LaterNewGamesGoToTheModeChoiceWhileNoDownloadDialogExists)
     EXPECT_NE(Open<CModeSelectDialog>(), nullptr);
 }
 
+TEST_F(FrontEnd, WhatFollowsADialogClosingOverTheTitle)
+{
+    const struct {
+        int dialog, next;
+    } cases[] = {
+        {GS_SCORENAME, GS_SCORES},   // the name entered: the score table
+        {GS_DOWNLOAD, GS_SELECT},    // after the picture download: the mode choice
+        {GS_MESSAGEBOX, GS_TITLE},   // any other: the title again
+    };
+    StartAtTitle();
+    for (const auto& c : cases) {
+        ASSERT_TRUE(States().Push(c.dialog));
+        ASSERT_TRUE(States().Pop());
+        harness.RunFrames(3);
+        EXPECT_EQ(CurrentId(), c.next) << "after " << c.dialog;
+        if (c.next == GS_TITLE) {
+            EXPECT_EQ(Title()->m_Buttons.GetCount(), 5) << "the buttons are back";
+        }
+        if (CurrentId() != GS_TITLE) {
+            if (States().Suspended())
+                States().Pop();
+            States().Change(GS_TITLE);
+            harness.RunFrames(2);
+        }
+    }
+}
+
 TEST_F(FrontEnd, ResumeLoadsTheOneSavedGameOrAsksWhichOfTwo)
 {
     // A Quorvik game that loads, and a Scenic file that does not.
@@ -554,6 +581,19 @@ TEST_F(OptionsInProgram, TheDisplayModeChangesOnlyWhenTheBoxChangedAndOkIsPresse
     Press(VK_RETURN);
     EXPECT_EQ(root.IsWindowed(), !windowed) << "switched once";
     EXPECT_EQ(CurrentId(), GS_TITLE);
+    // The new display shows the title again, buttons and all.
+    harness.RunFrames(3);
+    std::vector<std::uint8_t> rgb;
+    int width = 0, height = 0;
+    ASSERT_TRUE(harness.ReadFrame(rgb, width, height));
+    const auto brightness = [&](int x, int y) {
+        const std::uint8_t* p = rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+        return p[0] + p[1] + p[2];
+    };
+    EXPECT_GT(brightness(20, 20), 300) << "the sky";
+    const CGuiControl* exit = ControlOf(Title()->m_Buttons, CMD_EXIT);
+    ASSERT_NE(exit, nullptr);
+    EXPECT_GT(brightness(exit->m_nLeft + 10, exit->m_nTop + 10), 300) << "the exit button";
 }
 
 TEST_F(OptionsInProgram, StoredVolumesOutOfRangeAreShownClampedAndLeftAlone)
