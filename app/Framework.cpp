@@ -72,6 +72,11 @@ int CFramework::Init(HWND window, int width, int height, int depth, std::uint32_
     services.sounds = m_pSpriteSounds.get();
     services.worldView = m_pTileMap.get();
     services.aniEventsOnce = (flags & FWF_ANIEVENTSONCE) != 0;
+    // The tile map goes first at shut-down; from then on there are no grids to empty.
+    services.emptyMapGrids = [this] {
+        if (CMapLayer* main = m_pTileMap ? m_pTileMap->MainLayer() : nullptr)
+            main->DiscardSprites();
+    };
     m_pSpriteMgr->SetServices(services);
     // A set that goes away must leave no sprite and no queued effect pointing at it.
     m_pImageSetMgr->SetRemovalHook([this](const CImageSet& set) {

@@ -80,9 +80,18 @@ std::string CGameApp::SaveFilePath(int mode) const { return platform::DataFilePa
 // ---------------------------------------------------------------------------------------------
 // Start-up and shut-down
 
+bool CGameApp::StartFailed(const char* reason)
+{
+    m_sStartFailure = reason;
+    Trace("ERROR - %s\n", reason);
+    return false;
+}
+
 bool CGameApp::Init(CWindowBase* window, const char* commandLine)
 {
     m_bLogging = false;
+    m_sStartFailure.clear();
+    m_bStartDeclined = false;
     CopyPath(m_szSettingsPath, platform::DataFilePath(kSettingsFileName));
     CopyPath(m_szPictureDbPath, platform::DataFilePath("Brakkel.dat"));
 
@@ -94,7 +103,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     }
 
     if (!CAppBase::Init(window, commandLine))
-        return false;
+        return StartFailed("the application could not start");
     g_hMainWnd = window->m_hWnd;
     m_ProgramStartTime = NowAsFileTime();
     m_nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
@@ -104,13 +113,13 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     SRand(GetTickCount());
 
     if (!OpenGameArchive(m_Archive))
-        return false;
+        return StartFailed("the game's archive could not be opened");
     g_ScreenServices = {&m_Root, &m_Archive, &m_nFps};
     LoadSettings();
     if (!OpenPictureDatabase()) {
         MessageBox(nullptr, "ERROR - Unable to access the picture database file!", kGameName, MB_ICONWARNING);
         PostMessage(g_hMainWnd, WM_CLOSE, 0, 0);
-        return false;
+        return StartFailed("the picture database could not be read or written");
     }
 
     if (!StartDisplay())
@@ -123,7 +132,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     RegisterGameLogics(m_Root.m_pLogicRegistry.get());
 
     if (!m_States.Init(nullptr))
-        return false;
+        return StartFailed("the screens could not start");
     SetDialogStateMgr(&m_States);
     m_States.Change(GS_LOADING);
     LoadGlobalAssets();
@@ -132,7 +141,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
         beltStop->m_nMinRepeatInterval = 333;
     g_MusicStreams.Clear();
     if (!m_States.Change(GS_LOGO))
-        return false;
+        return StartFailed("the first screen could not start");
     g_bAppInitialised = true;
     return true;
 }
@@ -180,6 +189,7 @@ bool CGameApp::StartDisplay()
                                       kGameName, MB_ICONQUESTION | MB_YESNO);
         if (answer != IDYES) {
             PostMessage(g_hMainWnd, WM_CLOSE, 0, 0);
+            m_bStartDeclined = true;
             return false;
         }
         m_bFullScreen = true;
@@ -192,7 +202,9 @@ bool CGameApp::StartDisplay()
     if (m_Root.Init(g_hMainWnd, 800, 600, 16, flags))
         return true;
     // A display that cannot go full screen runs in a window.
-    return !(flags & FWF_WINDOWED) && m_Root.Init(g_hMainWnd, 800, 600, 16, flags | FWF_WINDOWED);
+    if (!(flags & FWF_WINDOWED) && m_Root.Init(g_hMainWnd, 800, 600, 16, flags | FWF_WINDOWED))
+        return true;
+    return StartFailed("the display could not start");
 }
 
 void CGameApp::LoadGlobalAssets()
@@ -223,19 +235,23 @@ void CGameApp::LoadSettings()
     g_nMusicVolume = m_Settings.m_nMusicVolume;
 }
 
-void CGameApp::SaveSettings()
+bool CGameApp::SaveSettings()
 {
     // A start-up that failed before the settings were read writes nothing: the player's file,
     // home score tables and install identity stay as they are.
     if (!m_Settings.m_bLoaded)
-        return;
+        return false;
     CSettingsShutdownState state;
     state.bRootValid = m_Root.IsValid();
     state.bWindowed = m_Root.IsWindowed();
     state.bSoundEnabled = g_bSoundEnabled != 0;
     state.nEffectsVolume = g_nEffectsVolume;
     state.nMusicTrack = g_nMusicTrack;
-    m_Settings.Save(m_szSettingsPath, state);
+    if (m_Settings.Save(m_szSettingsPath, state))
+        return true;
+    m_Log.Log("The settings could not be saved to %s.\n", m_szSettingsPath);
+    std::fprintf(stderr, "%s: the settings could not be saved to %s\n", kGameName, m_szSettingsPath);
+    return false;
 }
 
 void CGameApp::Term()

@@ -53,6 +53,11 @@ public:
     bool DeleteSaveGame(int mode) const;
     std::string SaveFilePath(int mode) const;
 
+    // Why Init failed, for the player; empty when it did not fail or did not run.
+    const std::string& StartFailure() const { return m_sStartFailure; }
+    // The player ended the start (the window question answered No).
+    bool StartDeclined() const { return m_bStartDeclined; }
+
     // The --log switch: logging on whatever the settings file says.
     void SetLogPath(const char* path);
     const char* SettingsPath() const { return m_szSettingsPath; }
@@ -70,8 +75,10 @@ public:
     int m_nTermCount = 0;           // how often Term did its work
 
 private:
+    bool StartFailed(const char* reason);
     void LoadSettings();
-    void SaveSettings();
+    // False when nothing or not everything was written (the log and the trace say so).
+    bool SaveSettings();
     bool StartDisplay();
     // Reads the picture database, writing out the built-in copy where nothing can be read;
     // false when no place gives a readable file.
@@ -99,6 +106,8 @@ private:
     bool m_bLogging = false;
     bool m_bRestoring = false;  // re-entry guard of RestoreSurfaces
     bool m_bPicturesRead = false;  // the picture database was read, so its index is written back
+    std::string m_sStartFailure;
+    bool m_bStartDeclined = false;
     char m_szLogPath[256] = {};
     char m_szSettingsPath[256] = {};
     char m_szPictureDbPath[256] = {};

@@ -41,11 +41,11 @@ bool IsValidEmailAddress(const char* text)
     return std::strpbrk(text, ", &=\r\n") == nullptr;
 }
 
-void WriteIniInt(const char* section, const char* key, int value, const char* file)
+bool WriteIniInt(const char* section, const char* key, int value, const char* file)
 {
     char text[16];
     std::snprintf(text, sizeof text, "%i", value);
-    WritePrivateProfileStringA(section, key, text, file);
+    return WritePrivateProfileStringA(section, key, text, file) != FALSE;
 }
 
 bool ExtractResourceToFile(const char* resourceName, const char* resourceType, const char* path)

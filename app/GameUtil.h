@@ -11,6 +11,7 @@ void SplitMinutesSeconds(std::uint32_t milliseconds, int* minutes, int* seconds)
 // A new GUID as "{%X-%X-...}" of its parts (no leading zeros); `out` must hold 45 characters.
 bool MakeGuidString(char* out);
 bool IsValidEmailAddress(const char* text);
-void WriteIniInt(const char* section, const char* key, int value, const char* file);
+// False when the file was not written.
+bool WriteIniInt(const char* section, const char* key, int value, const char* file);
 bool ExtractResourceToFile(const char* resourceName, const char* resourceType, const char* path);
 bool PointInRect(int x, int y, const RECT& rect);

@@ -2,6 +2,7 @@
 // The program's process-wide objects and its entry.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/AppMain.h"
 #include "app/Framework.h"
@@ -31,15 +32,23 @@ struct CProgramObjects {
 
 // Switches on the command line, for runs without a keyboard at hand.
 struct ProgramOptions {
+    bool help = false;            // --help: print the usage and end
     bool startupOptions = false;  // --options: as if Shift were held at start
     std::uint32_t frameLimit = 0; // --frames N: close after N frames
     bool log = false;             // --log: write the log file
+    std::vector<std::string> complaints;  // unknown switches and bad counts, all ignored
 };
+// The complaints also go to the trace.
 ProgramOptions ParseCommandLine(const char* commandLine);
+extern const char* const kProgramUsage;
 std::string JoinArguments(int argc, char** argv);
 
 // The entry's steps up to the message loop: false when the program ends before it (options
-// cancelled, or the window or application could not start).
-bool StartProgram(CProgramObjects& program, HINSTANCE instance, const char* commandLine);
-// Start, run the message loop, end; answers the program's exit value.
+// cancelled, or the window or application could not start). A start that failed, rather than
+// one the player ended, puts its reason in `failure`.
+bool StartProgram(CProgramObjects& program, HINSTANCE instance, const char* commandLine, std::string* failure = nullptr);
+// Start, run the message loop, end; answers the program's exit value (1 after the loop).
 int WinMain(CProgramObjects& program, HINSTANCE instance, const char* commandLine);
+// The process's exit status, as Linux programs give it: the usage for --help and 0; a failed
+// start says why on standard error and gives 1; a normal end, or one the player chose, 0.
+int RunProgram(CProgramObjects& program, HINSTANCE instance, const char* commandLine);

@@ -1,10 +1,13 @@
 #include "app/Settings.h"
 
 #include "app/GameUtil.h"
+#include "game/LevelParams.h"
 #include "platform/ini.h"
+#include "platform/trace.h"
 #include "platform/win32types.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
@@ -35,9 +38,23 @@ int ReadPercent(const char* section, const char* key, const char* file)
     return std::clamp(ReadInt(section, key, 100, file), 0, 100);
 }
 
-void WriteBool(const char* section, const char* key, bool value, const char* file)
+bool WriteBool(const char* section, const char* key, bool value, const char* file)
 {
-    WriteIniInt(section, key, value ? 1 : 0, file);
+    return WriteIniInt(section, key, value ? 1 : 0, file);
+}
+
+int ReadLevel(const char* key, const char* file)
+{
+    return std::clamp(ReadInt("Levels", key, 1, file), CLevelParams::kMinLevel, CLevelParams::kMaxLevel);
+}
+
+// A time before 1970 or a text that is no number is no download at all.
+std::int64_t ReadDownloadTime(const char* file)
+{
+    const std::string text = ReadString("Misc", "LastDownloadTime", 31, file);
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return errno == ERANGE || value < 0 ? 0 : value;
 }
 
 }  // namespace
@@ -50,8 +67,17 @@ std::string CreateAppGuid()
 
 void CGameSettings::Load(const char* iniPath, const CSettingsLinks& links)
 {
-    m_nLastLevel = ReadInt("Levels", "LastLevel0", 1, iniPath);
-    m_nMaxLevel = ReadInt("Levels", "MaxLevel0", 1, iniPath);
+    // One reading of the file serves every key, the home tables' included.
+    const platform::IniReadScope ini(iniPath);
+    m_bFileUnreadable = ini.Unreadable();
+    if (m_bFileUnreadable) {
+        std::fprintf(stderr, "%s: the settings file %s exists but cannot be read (%s); running with the defaults and "
+                     "leaving the file as it is\n", kGameName, iniPath, ini.Reason().c_str());
+        Trace("WARNING - Settings file %s cannot be read (%s), defaults used, it will not be saved\n", iniPath,
+              ini.Reason().c_str());
+    }
+    m_nLastLevel = ReadLevel("LastLevel0", iniPath);
+    m_nMaxLevel = ReadLevel("MaxLevel0", iniPath);
 
     m_bAlwaysDownload = ReadBool("Pictures", "AlwaysDownload", false, iniPath);
     m_bNeverDownload = ReadBool("Pictures", "NeverDownload", false, iniPath);
@@ -69,7 +95,7 @@ void CGameSettings::Load(const char* iniPath, const CSettingsLinks& links)
     m_bPreLoadAllImages = ReadBool("Internal", "PreLoadAllImages", false, iniPath);
     m_bAlwaysConnected = ReadBool("Net", "AlwaysConnected", false, iniPath);
 
-    const int storedRuns = ReadInt("Misc", "NumRuns", 0, iniPath);
+    const int storedRuns = std::max(ReadInt("Misc", "NumRuns", 0, iniPath), 0);
     m_nNumRuns = storedRuns < INT_MAX ? storedRuns + 1 : storedRuns;
 
     if (links.loadHomeScores)
@@ -81,8 +107,7 @@ void CGameSettings::Load(const char* iniPath, const CSettingsLinks& links)
     if (m_sAppGuid.empty())
         m_sAppGuid = CreateAppGuid();
     m_bNeverDoGameHints = ReadBool("Misc", "NeverDoGameHints", false, iniPath);
-    const std::string lastDownload = ReadString("Misc", "LastDownloadTime", 31, iniPath);
-    m_nLastDownloadTime = std::strtoll(lastDownload.c_str(), nullptr, 10);
+    m_nLastDownloadTime = ReadDownloadTime(iniPath);
 
     m_bLoaded = true;
 }
@@ -91,38 +116,46 @@ bool CGameSettings::Save(const char* iniPath, const CSettingsShutdownState& stat
 {
     if (!m_bLoaded)
         return false;
-    WriteIniInt("Levels", "LastLevel0", m_nLastLevel, iniPath);
-    WriteIniInt("Levels", "MaxLevel0", m_nMaxLevel, iniPath);
+    if (m_bFileUnreadable) {
+        Trace("WARNING - Settings not saved: %s could not be read at start\n", iniPath);
+        return false;
+    }
+    // Every write is tried; one that fails makes the save fail.
+    bool ok = true;
+    ok &= WriteIniInt("Levels", "LastLevel0", m_nLastLevel, iniPath);
+    ok &= WriteIniInt("Levels", "MaxLevel0", m_nMaxLevel, iniPath);
 
-    WritePrivateProfileStringA("Info", "Game", kGameName, iniPath);
-    WritePrivateProfileStringA("Info", "Version", kGameVersion, iniPath);
+    ok &= WritePrivateProfileStringA("Info", "Game", kGameName, iniPath) != FALSE;
+    ok &= WritePrivateProfileStringA("Info", "Version", kGameVersion, iniPath) != FALSE;
 
-    WriteBool("Pictures", "AlwaysDownload", m_bAlwaysDownload, iniPath);
-    WriteBool("Pictures", "NeverDownload", m_bNeverDownload, iniPath);
-    WriteBool("Pictures", "ShowCustom", m_bShowCustom, iniPath);
+    ok &= WriteBool("Pictures", "AlwaysDownload", m_bAlwaysDownload, iniPath);
+    ok &= WriteBool("Pictures", "NeverDownload", m_bNeverDownload, iniPath);
+    ok &= WriteBool("Pictures", "ShowCustom", m_bShowCustom, iniPath);
 
     if (state.bRootValid) {
-        WriteBool("Audio", "MuteSound", !state.bSoundEnabled, iniPath);
-        WriteIniInt("Audio", "EffectsVolume", state.nEffectsVolume, iniPath);
+        ok &= WriteBool("Audio", "MuteSound", !state.bSoundEnabled, iniPath);
+        ok &= WriteIniInt("Audio", "EffectsVolume", state.nEffectsVolume, iniPath);
     }
-    WriteIniInt("Audio", "MusicVolume", m_nMusicVolume, iniPath);
-    WriteIniInt("Audio", "MusicTrack", state.nMusicTrack, iniPath);
+    ok &= WriteIniInt("Audio", "MusicVolume", m_nMusicVolume, iniPath);
+    ok &= WriteIniInt("Audio", "MusicTrack", state.nMusicTrack, iniPath);
 
     if (state.bRootValid)
-        WriteBool("Display", "FullScreen", !state.bWindowed, iniPath);
+        ok &= WriteBool("Display", "FullScreen", !state.bWindowed, iniPath);
 
-    WriteBool("Net", "AlwaysConnected", m_bAlwaysConnected, iniPath);
-    WriteIniInt("Misc", "NumRuns", m_nNumRuns, iniPath);
+    ok &= WriteBool("Net", "AlwaysConnected", m_bAlwaysConnected, iniPath);
+    ok &= WriteIniInt("Misc", "NumRuns", m_nNumRuns, iniPath);
 
     if (links.saveHomeScores)
         links.saveHomeScores(iniPath);
 
-    WritePrivateProfileStringA("Misc", "HighScoreDefaultName", m_sHighScoreDefaultName.substr(0, kMaxHighScoreNameLength).c_str(), iniPath);
-    WriteBool("Misc", "DisableWorldRecords", m_bDisableWorldRecords, iniPath);
-    WritePrivateProfileStringA("Misc", "AppGuid", m_sAppGuid.c_str(), iniPath);
-    WriteBool("Misc", "NeverDoGameHints", m_bNeverDoGameHints, iniPath);
+    ok &= WritePrivateProfileStringA("Misc", "HighScoreDefaultName", m_sHighScoreDefaultName.substr(0, kMaxHighScoreNameLength).c_str(), iniPath) != FALSE;
+    ok &= WriteBool("Misc", "DisableWorldRecords", m_bDisableWorldRecords, iniPath);
+    ok &= WritePrivateProfileStringA("Misc", "AppGuid", m_sAppGuid.c_str(), iniPath) != FALSE;
+    ok &= WriteBool("Misc", "NeverDoGameHints", m_bNeverDoGameHints, iniPath);
     char lastDownload[32];
     std::snprintf(lastDownload, sizeof lastDownload, "%" PRId64, m_nLastDownloadTime);
-    WritePrivateProfileStringA("Misc", "LastDownloadTime", lastDownload, iniPath);
-    return true;
+    ok &= WritePrivateProfileStringA("Misc", "LastDownloadTime", lastDownload, iniPath) != FALSE;
+    if (!ok)
+        Trace("WARNING - Settings could not be saved to %s\n", iniPath);
+    return ok;
 }

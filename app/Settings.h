@@ -1,5 +1,5 @@
 #pragma once
-// The settings file "Brakkel.ini" beside the program: read once at start-up into a
+// The settings file "Brakkel.ini" in the data folder: read once at start-up into a
 // CGameSettings record, written once at shut-down, key by key with the Win32 profile
 // functions. A record that was never loaded refuses to save, so a start-up that fails before
 // the settings were read cannot overwrite the player's file, home score tables and install
@@ -55,11 +55,15 @@ struct CGameSettings {
     bool m_bNeverDoGameHints = false;
     std::int64_t m_nLastDownloadTime = 0;
     bool m_bLoaded = false;
+    bool m_bFileUnreadable = false;  // the file exists but could not be read: never saved over
 
     // Reads every key with its default (a missing file gives every default and a new install
-    // identity) and marks the record loaded.
+    // identity) and marks the record loaded. Levels are kept within the game's levels, the
+    // run count and the download time are never negative. A file that exists but cannot be
+    // read gives every default too, said on standard error.
     void Load(const char* iniPath, const CSettingsLinks& links = {});
-    // Writes the record back; false, writing nothing, when it was never loaded.
+    // Writes the record back; false, writing nothing, when it was never loaded or its file
+    // could not be read; false too when a write failed (the trace says which).
     bool Save(const char* iniPath, const CSettingsShutdownState& state, const CSettingsLinks& links = {}) const;
 };
 

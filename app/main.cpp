@@ -9,7 +9,7 @@ int main(int argc, char** argv)
     int result = 0;
     {
         CProgramObjects program;
-        result = WinMain(program, GetModuleHandle(nullptr), commandLine.c_str());
+        result = RunProgram(program, GetModuleHandle(nullptr), commandLine.c_str());
     }
     platform::ShutdownWindowSystem();
     return result;

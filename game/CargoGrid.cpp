@@ -102,30 +102,30 @@ bool CCargoGrid::Set(int column, int row, int value)
 
 // A grid without a layout (never set up, cleared, or left so by a refused load) has a pitch
 // of 0 and no cell under any point.
-int CCargoGrid::ColumnUnder(int x) const
+int CCargoGrid::ColumnUnder(std::int64_t x) const
 {
     if (m_nPitchX <= 0 || x < m_nBoundLeft || x > m_nBoundRight)
         return kCellOutside;
-    return (x - m_nOriginX) / m_nPitchX;
+    return static_cast<int>((x - m_nOriginX) / m_nPitchX);
 }
 
-int CCargoGrid::RowUnder(int y) const
+int CCargoGrid::RowUnder(std::int64_t y) const
 {
     if (m_nPitchY <= 0 || y < m_nBoundTop || y > m_nBoundBottom)
         return kCellOutside;
-    return (y - m_nOriginY) / m_nPitchY;
+    return static_cast<int>((y - m_nOriginY) / m_nPitchY);
 }
 
 int CCargoGrid::CellAt(int x, int y) const { return Get(ColumnUnder(x), RowUnder(y)); }
 
 int CCargoGrid::LeftColumnFor(const PieceShape* shape, int x) const
 {
-    return shape ? ColumnUnder(x - m_nPitchX * shape->m_nColumns / 2) : 0;
+    return shape ? ColumnUnder(static_cast<std::int64_t>(x) - m_nPitchX * shape->m_nColumns / 2) : 0;
 }
 
 int CCargoGrid::TopRowFor(const PieceShape* shape, int y) const
 {
-    return shape ? RowUnder(y - m_nPitchY * shape->m_nRows / 2) : 0;
+    return shape ? RowUnder(static_cast<std::int64_t>(y) - m_nPitchY * shape->m_nRows / 2) : 0;
 }
 
 bool CCargoGrid::Anchor(const CPiece* piece, int x, int y, const PieceShape*& shape, int& column, int& row) const

@@ -14,7 +14,7 @@ struct StringEntry {
 constexpr StringEntry kStrings[] = {
     {3, "ERROR - Unable to load the saved game."},
     {4, "ERROR - Unable to save the game."},
-    {41041, "Exit to Windows, are you sure?"},
+    {41041, "Exit to desktop, are you sure?"},
     {41042, "End current game, are you sure?"},
     {41043, "The game can't run in windowed mode because your desktop resolution is currently set to less than 1024x768."},
     {41044, "The game can't run in windowed mode because your desktop resolution is currently set to use only 256 colors."},

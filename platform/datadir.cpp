@@ -21,12 +21,6 @@ std::string WithSlash(std::string folder)
     return folder;
 }
 
-std::string FolderOf(const std::string& path)
-{
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
-
 bool MakeFolders(const std::string& folder)
 {
     for (std::size_t at = 1; at <= folder.size(); ++at) {
@@ -39,11 +33,10 @@ bool MakeFolders(const std::string& folder)
     return true;
 }
 
+// BRAKKEL_DATA_DIR when set; else $XDG_DATA_HOME/brakkel, with ~/.local/share when that is
+// unset or not absolute. Never the program's own folder: a rebuild would lose the files.
 std::string Decide()
 {
-    std::string programFolder = FolderOf(platform::ProgramPath());
-    if (access(programFolder.c_str(), W_OK) == 0)
-        return programFolder;
     return platform::UserDataFolder();
 }
 
@@ -54,8 +47,11 @@ namespace platform {
 std::string UserDataFolder()
 {
     std::string folder;
+    const char* chosen = std::getenv("BRAKKEL_DATA_DIR");
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg == '/') {
+    if (chosen && *chosen) {
+        folder = WithSlash(chosen);
+    } else if (xdg && *xdg == '/') {
         folder = WithSlash(xdg) + "brakkel/";
     } else {
         const char* home = std::getenv("HOME");

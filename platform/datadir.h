@@ -1,7 +1,7 @@
 #pragma once
-// Where the program's files live. Settings, saves, the picture database and the log belong
-// beside the program; when its folder is not writable they go to $XDG_DATA_HOME/brakkel
-// (default ~/.local/share/brakkel), created when missing. Decided once per run.
+// Where the program's files live. Settings, saves, the picture database and the log go to
+// $XDG_DATA_HOME/brakkel (default ~/.local/share/brakkel), or to the folder BRAKKEL_DATA_DIR
+// names; the folder is created when missing. Decided once per run.
 #include <string>
 
 namespace platform {

@@ -27,6 +27,67 @@ std::uint8_t MaskedChannel(std::uint32_t pixel, std::uint32_t mask)
     return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255u / top);
 }
 
+constexpr std::uint32_t kBmpRle8 = 1;
+constexpr std::uint32_t kBmpRle4 = 2;
+
+// Run-length pixels of an 8- or 4-bit BMP into the allocated 8-bit image. Rows run bottom-up;
+// pixels that a delta or an early end of line skips stay 0. A run that would pass the end of
+// its row or of the picture, and data that end before the picture does, are refused.
+bool DecodeBmpRle(const std::uint8_t* data, std::size_t size, std::size_t pos, int bits, RasterImage& image)
+{
+    const int width = image.Width(), height = image.Height();
+    int x = 0, y = 0;
+    auto put = [&](int count, auto pixelAt) {
+        if (y >= height || count > width - x)
+            return false;
+        std::uint8_t* row = image.Row(y);
+        for (int i = 0; i < count; ++i)
+            row[x++] = pixelAt(i);
+        return true;
+    };
+    for (;;) {
+        if (size - pos < 2) {
+            if (y >= height)
+                return true;  // every row ended; the end-of-picture mark is missing
+            return image.Fail("truncated BMP run-length data");
+        }
+        const int count = data[pos], code = data[pos + 1];
+        pos += 2;
+        if (count > 0) {
+            const auto repeated = [&](int i) {
+                return static_cast<std::uint8_t>(bits == 8 ? code : (i & 1) ? code & 15 : code >> 4);
+            };
+            if (!put(count, repeated))
+                return image.Fail("a BMP run passes the end of its row");
+        } else if (code == 0) {
+            x = 0;
+            ++y;
+        } else if (code == 1) {
+            return true;
+        } else if (code == 2) {
+            if (size - pos < 2)
+                return image.Fail("truncated BMP run-length data");
+            x += data[pos];
+            y += data[pos + 1];
+            pos += 2;
+            if (x > width || y > height)
+                return image.Fail("a BMP delta leaves the picture");
+        } else {
+            // `code` pixels as they stand, padded to an even number of bytes.
+            const std::size_t bytes = bits == 8 ? code : (code + 1) / 2;
+            if (size - pos < bytes + (bytes & 1))
+                return image.Fail("truncated BMP run-length data");
+            const std::uint8_t* literal = data + pos;
+            const auto given = [&](int i) {
+                return static_cast<std::uint8_t>(bits == 8 ? literal[i] : (i & 1) ? literal[i / 2] & 15 : literal[i / 2] >> 4);
+            };
+            if (!put(code, given))
+                return image.Fail("a BMP run passes the end of its row");
+            pos += bytes + (bytes & 1);
+        }
+    }
+}
+
 }  // namespace
 
 bool IsBmp(const std::uint8_t* data, std::size_t size)
@@ -52,8 +113,11 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, RasterImage& image)
     if (!ImageSizeAllowed(width, height))
         return image.Fail("image size out of range");
     const bool bitFields = compression == 3;
-    if (compression != 0 && !(bitFields && (bitCount == 16 || bitCount == 32)))
-        return image.Fail("compressed BMP files are not supported");
+    const bool runLength = (compression == kBmpRle8 && bitCount == 8) || (compression == kBmpRle4 && bitCount == 4);
+    if (compression != 0 && !runLength && !(bitFields && (bitCount == 16 || bitCount == 32)))
+        return image.Fail("unsupported BMP compression");
+    if (runLength && topDown)
+        return image.Fail("a run-length BMP cannot store its rows top-down");
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
         return image.Fail("unsupported BMP depth");
 
@@ -82,6 +146,14 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, RasterImage& image)
         }
     }
 
+    if (runLength) {
+        if (pixelOffset > size)
+            return image.Fail("truncated BMP pixel data");
+        if (!image.Allocate(width, static_cast<int>(height), 8, kImageBmp))
+            return false;
+        image.SetPalette(palette);
+        return DecodeBmpRle(data, size, pixelOffset, bitCount, image);
+    }
     const std::size_t rowBytes = ((static_cast<std::size_t>(width) * bitCount + 31) / 32) * 4;
     if (pixelOffset > size || rowBytes * static_cast<std::size_t>(height) > size - pixelOffset)
         return image.Fail("truncated BMP pixel data");

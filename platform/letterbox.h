@@ -29,6 +29,14 @@ inline Letterbox FitClient(int areaWidth, int areaHeight)
     return box;
 }
 
+// A whole factor keeps every pixel square and sharp by repeating it; any other factor scales
+// smoothly, since repeating some pixels and not others roughens every letter.
+inline bool ScalesByWholeFactor(const Letterbox& box)
+{
+    return box.width % kClientWidth == 0 && box.height % kClientHeight == 0 &&
+           box.width / kClientWidth == box.height / kClientHeight;
+}
+
 // Area coordinates to client coordinates; points outside the picture map outside 0..799/0..599.
 inline void AreaToClient(const Letterbox& box, int ax, int ay, int& cx, int& cy)
 {

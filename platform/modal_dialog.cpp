@@ -28,18 +28,36 @@ int MulDivRound(int value, int multiplier, int divisor)
 
 // ---- painting -------------------------------------------------------------------------------
 
-const COLORREF kFace = RGB(212, 208, 200);
-const COLORREF kHighlight = RGB(255, 255, 255);
-const COLORREF kLight = RGB(232, 229, 222);
-const COLORREF kShadow = RGB(128, 128, 128);
-const COLORREF kDarkShadow = RGB(64, 64, 64);
-const COLORREF kText = RGB(0, 0, 0);
-const COLORREF kWindow = RGB(255, 255, 255);
+// The game's own look: a cream panel, navy ink, teal frames and rounded buttons with a
+// gradient, green for the default one, a gold ring for the focus; the game's bold text face.
+const COLORREF kFaceTop = RGB(255, 244, 220);
+const COLORREF kFaceBottom = RGB(242, 215, 160);
+const COLORREF kInk = RGB(35, 61, 77);
+const COLORREF kFrame = RGB(31, 111, 120);
+const COLORREF kWhite = RGB(255, 255, 255);
+const COLORREF kBoxPressed = RGB(251, 235, 200);
+const COLORREF kFocus = RGB(246, 196, 69);
+constexpr const char* kTextFace = "Arial";
+
+struct ButtonColours {
+    COLORREF base, rim;
+};
+constexpr ButtonColours kButton{RGB(46, 138, 152), RGB(22, 76, 85)};
+constexpr ButtonColours kDefaultButton{RGB(79, 160, 74), RGB(45, 94, 43)};
+
+COLORREF Mix(COLORREF from, COLORREF to, double a)
+{
+    auto mix = [a](int f, int t) { return static_cast<BYTE>(std::lround(f + (t - f) * std::clamp(a, 0.0, 1.0))); };
+    return RGB(mix(GetRValue(from), GetRValue(to)), mix(GetGValue(from), GetGValue(to)), mix(GetBValue(from), GetBValue(to)));
+}
 
 struct Canvas {
     std::uint16_t* pixels;
     int pitch;  // in pixels
     int width, height;
+
+    // The panel's colour at a row.
+    COLORREF FaceAt(int y) const { return Mix(kFaceTop, kFaceBottom, height > 1 ? static_cast<double>(y) / (height - 1) : 0); }
 
     void Put(int x, int y, COLORREF c)
     {
@@ -52,10 +70,8 @@ struct Canvas {
         if (x < 0 || y < 0 || x >= width || y >= height || coverage <= 0)
             return;
         std::uint16_t& p = pixels[static_cast<ptrdiff_t>(y) * pitch + x];
-        const double a = std::min(coverage, 1.0);
         const int r = ((p >> 11) & 0x1F) * 255 / 31, g = ((p >> 5) & 0x3F) * 255 / 63, b = (p & 0x1F) * 255 / 31;
-        auto mix = [a](int from, int to) { return static_cast<BYTE>(std::lround(from + (to - from) * a)); };
-        p = ColorTo565(RGB(mix(r, GetRValue(c)), mix(g, GetGValue(c)), mix(b, GetBValue(c))));
+        p = ColorTo565(Mix(RGB(static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b)), c, coverage));
     }
     void Fill(int left, int top, int right, int bottom, COLORREF c)
     {
@@ -65,25 +81,27 @@ struct Canvas {
     }
     void HLine(int left, int right, int y, COLORREF c) { Fill(left, y, right, y + 1, c); }
     void VLine(int x, int top, int bottom, COLORREF c) { Fill(x, top, x + 1, bottom, c); }
-    // Top and left edges in one colour, bottom and right in the other.
-    void Edge(int left, int top, int right, int bottom, COLORREF topLeft, COLORREF bottomRight)
+    // A rounded rectangle, antialiased, filled from `top` to `bottom` colour down its height.
+    void RoundRect(int left, int top, int right, int bottom, double radius, COLORREF topColour, COLORREF bottomColour)
     {
-        HLine(left, right - 1, top, topLeft);
-        VLine(left, top, bottom - 1, topLeft);
-        HLine(left, right, bottom - 1, bottomRight);
-        VLine(right - 1, top, bottom, bottomRight);
+        const double h = std::max(bottom - top - 1, 1);
+        for (int y = top; y < bottom; ++y) {
+            const COLORREF c = Mix(topColour, bottomColour, (y - top) / h);
+            for (int x = left; x < right; ++x) {
+                // Distance outside the rectangle shrunk by the radius, measured from pixel centres.
+                const double px = x + 0.5, py = y + 0.5;
+                const double dx = std::max({left + radius - px, px - (right - radius), 0.0});
+                const double dy = std::max({top + radius - py, py - (bottom - radius), 0.0});
+                Blend(x, y, c, radius + 0.5 - std::sqrt(dx * dx + dy * dy));
+            }
+        }
     }
-    void Frame(int left, int top, int right, int bottom, COLORREF c) { Edge(left, top, right, bottom, c, c); }
-    void DottedFrame(int left, int top, int right, int bottom)
+    // A rim of `width` pixels around a rounded rectangle: the outer shape, then the inner one.
+    void RoundFrame(int left, int top, int right, int bottom, double radius, COLORREF rim, int width, COLORREF inside1,
+                    COLORREF inside2)
     {
-        for (int x = left; x < right; x += 2) {
-            Put(x, top, kText);
-            Put(x, bottom - 1, kText);
-        }
-        for (int y = top; y < bottom; y += 2) {
-            Put(left, y, kText);
-            Put(right - 1, y, kText);
-        }
+        RoundRect(left, top, right, bottom, radius, rim, rim);
+        RoundRect(left + width, top + width, right - width, bottom - width, std::max(radius - width, 0.0), inside1, inside2);
     }
 };
 
@@ -108,13 +126,14 @@ Label LabelOf(const std::string& text)
 }
 
 // Draws a one-line label in the rectangle, vertically centred; answers the text's bounds.
-RECT DrawLabel(HDC dc, Canvas& canvas, const std::string& text, RECT area, bool centred)
+RECT DrawLabel(HDC dc, Canvas& canvas, const std::string& text, RECT area, bool centred, COLORREF colour)
 {
     const Label label = LabelOf(text);
     TEXTMETRIC metrics{};
     SIZE extent{};
     GetTextMetrics(dc, &metrics);
     GetTextExtentPoint32(dc, label.shown.c_str(), -1, &extent);
+    SetTextColor(dc, colour);
     DrawTextA(dc, label.shown.c_str(), -1, &area, DT_SINGLELINE | DT_VCENTER | (centred ? DT_CENTER : DT_LEFT));
     const int left = centred ? area.left + (area.right - area.left - extent.cx) / 2 : area.left;
     const int top = area.top + (area.bottom - area.top - metrics.tmHeight) / 2;
@@ -122,29 +141,37 @@ RECT DrawLabel(HDC dc, Canvas& canvas, const std::string& text, RECT area, bool 
         SIZE before{}, letter{};
         GetTextExtentPoint32(dc, label.shown.c_str(), label.mnemonic, &before);
         GetTextExtentPoint32(dc, label.shown.c_str() + label.mnemonic, 1, &letter);
-        canvas.HLine(left + before.cx, left + before.cx + letter.cx, top + metrics.tmAscent + 1, kText);
+        canvas.HLine(left + before.cx, left + before.cx + letter.cx, top + metrics.tmAscent + 1, colour);
     }
     return RECT{left, top, left + extent.cx, top + metrics.tmHeight};
 }
 
+// The focus: a gold ring around the control's shape.
+void FocusRing(Canvas& canvas, const RECT& r, double radius)
+{
+    const double outer = radius + 2;
+    for (int y = r.top - 2; y < r.bottom + 2; ++y)
+        for (int x = r.left - 2; x < r.right + 2; ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            const double dx = std::max({r.left + radius - px, px - (r.right - radius), 0.0});
+            const double dy = std::max({r.top + radius - py, py - (r.bottom - radius), 0.0});
+            const double d = std::sqrt(dx * dx + dy * dy);
+            // Two pixels wide, just outside the shape.
+            canvas.Blend(x, y, kFocus, std::min(outer + 0.5 - d, d - radius + 0.5));
+        }
+}
+
 void PaintPushButton(HDC dc, Canvas& canvas, const DialogControl& control, bool isDefault, bool pressed, bool focused)
 {
-    RECT r = control.rect;
-    canvas.Fill(r.left, r.top, r.right, r.bottom, kFace);
-    if (isDefault) {
-        canvas.Frame(r.left, r.top, r.right, r.bottom, kText);
-        r = RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-    }
-    if (pressed) {
-        canvas.Frame(r.left, r.top, r.right, r.bottom, kShadow);
-    } else {
-        canvas.Edge(r.left, r.top, r.right, r.bottom, kHighlight, kDarkShadow);
-        canvas.Edge(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1, kLight, kShadow);
-    }
+    const RECT& r = control.rect;
+    const ButtonColours look = isDefault ? kDefaultButton : kButton;
+    const COLORREF base = pressed ? Mix(look.base, kInk, 0.25) : look.base;
+    const double radius = std::min(6.0, (r.bottom - r.top) / 2.0);
+    canvas.RoundFrame(r.left, r.top, r.right, r.bottom, radius, look.rim, 1, Mix(base, kWhite, pressed ? 0.05 : 0.3), base);
     const int shift = pressed ? 1 : 0;
-    DrawLabel(dc, canvas, control.text, RECT{r.left + shift, r.top + shift, r.right + shift, r.bottom + shift}, true);
+    DrawLabel(dc, canvas, control.text, RECT{r.left + shift, r.top + shift, r.right + shift, r.bottom + shift}, true, kWhite);
     if (focused)
-        canvas.DottedFrame(r.left + 3, r.top + 3, r.right - 3, r.bottom - 3);
+        FocusRing(canvas, r, radius);
 }
 
 constexpr int kMarkSize = 13;  // check box square and radio circle, in pixels
@@ -154,18 +181,18 @@ void PaintCheckBox(HDC dc, Canvas& canvas, const DialogControl& control, bool pr
 {
     const RECT& r = control.rect;
     const int left = r.left, top = r.top + (r.bottom - r.top - kMarkSize) / 2;
-    canvas.Edge(left, top, left + kMarkSize, top + kMarkSize, kShadow, kHighlight);
-    canvas.Edge(left + 1, top + 1, left + kMarkSize - 1, top + kMarkSize - 1, kDarkShadow, kLight);
-    canvas.Fill(left + 2, top + 2, left + kMarkSize - 2, top + kMarkSize - 2, pressed ? kFace : kWindow);
+    const COLORREF inside = pressed ? kBoxPressed : kWhite;
+    canvas.RoundFrame(left, top, left + kMarkSize, top + kMarkSize, 3, kFrame, 1, inside, inside);
     if (control.checked) {
-        // The classic seven-column tick, three pixels thick.
+        // A tick, three pixels thick.
         static const int kTickTop[7] = {2, 3, 4, 3, 2, 1, 0};
         for (int column = 0; column < 7; ++column)
-            canvas.VLine(left + 3 + column, top + 3 + kTickTop[column], top + 3 + kTickTop[column] + 3, kText);
+            canvas.VLine(left + 3 + column, top + 3 + kTickTop[column], top + 3 + kTickTop[column] + 3, kInk);
     }
-    const RECT text = DrawLabel(dc, canvas, control.text, RECT{left + kMarkSize + kLabelGap, r.top, r.right, r.bottom}, false);
+    const RECT text =
+        DrawLabel(dc, canvas, control.text, RECT{left + kMarkSize + kLabelGap, r.top, r.right, r.bottom}, false, kInk);
     if (focused)
-        canvas.DottedFrame(text.left - 1, text.top, text.right + 1, text.bottom);
+        FocusRing(canvas, RECT{text.left - 2, text.top, text.right + 2, text.bottom}, 3);
 }
 
 void PaintRadioButton(HDC dc, Canvas& canvas, const DialogControl& control, bool pressed, bool focused)
@@ -177,16 +204,15 @@ void PaintRadioButton(HDC dc, Canvas& canvas, const DialogControl& control, bool
         for (int x = 0; x < kMarkSize; ++x) {
             const double dx = x + 0.5 - centre, dy = y + 0.5 - centre;
             const double d = std::sqrt(dx * dx + dy * dy);
-            // The rim is darker on the upper left, as if lit from there.
-            const COLORREF rim = dx + dy < 0 ? kDarkShadow : kShadow;
-            canvas.Blend(left + x, top + y, rim, outer + 0.5 - d);
-            canvas.Blend(left + x, top + y, pressed ? kFace : kWindow, outer - ring + 0.5 - d);
+            canvas.Blend(left + x, top + y, kFrame, outer + 0.5 - d);
+            canvas.Blend(left + x, top + y, pressed ? kBoxPressed : kWhite, outer - ring + 0.5 - d);
             if (control.checked)
-                canvas.Blend(left + x, top + y, kText, dot + 0.5 - d);
+                canvas.Blend(left + x, top + y, kInk, dot + 0.5 - d);
         }
-    const RECT text = DrawLabel(dc, canvas, control.text, RECT{left + kMarkSize + kLabelGap, r.top, r.right, r.bottom}, false);
+    const RECT text =
+        DrawLabel(dc, canvas, control.text, RECT{left + kMarkSize + kLabelGap, r.top, r.right, r.bottom}, false, kInk);
     if (focused)
-        canvas.DottedFrame(text.left - 1, text.top, text.right + 1, text.bottom);
+        FocusRing(canvas, RECT{text.left - 2, text.top, text.right + 2, text.bottom}, 3);
 }
 
 void PaintGroupBox(HDC dc, Canvas& canvas, const DialogControl& control)
@@ -195,15 +221,17 @@ void PaintGroupBox(HDC dc, Canvas& canvas, const DialogControl& control)
     TEXTMETRIC metrics{};
     GetTextMetrics(dc, &metrics);
     const int lineTop = r.top + metrics.tmHeight / 2;
-    // An etched frame: a shadow line with a highlight line beside it.
-    canvas.Frame(r.left, lineTop, r.right - 1, r.bottom - 1, kShadow);
-    canvas.Frame(r.left + 1, lineTop + 1, r.right, r.bottom, kHighlight);
+    // A soft rounded panel with a teal rim; its title sits on the rim.
+    const COLORREF inside = Mix(canvas.FaceAt(lineTop), kWhite, 0.45);
+    canvas.RoundFrame(r.left, lineTop, r.right, r.bottom, 6, kFrame, 1, inside, inside);
     const Label label = LabelOf(control.text);
     SIZE extent{};
     GetTextExtentPoint32(dc, label.shown.c_str(), -1, &extent);
-    const int textLeft = r.left + 8;
-    canvas.Fill(textLeft - 2, r.top, textLeft + extent.cx + 2, r.top + metrics.tmHeight, kFace);
-    DrawLabel(dc, canvas, control.text, RECT{textLeft, r.top, textLeft + extent.cx + 1, r.top + metrics.tmHeight}, false);
+    const int textLeft = r.left + 10;
+    for (int y = r.top; y < r.top + metrics.tmHeight; ++y)
+        canvas.HLine(textLeft - 3, textLeft + extent.cx + 3, y, y < lineTop ? canvas.FaceAt(y) : inside);
+    DrawLabel(dc, canvas, control.text, RECT{textLeft, r.top, textLeft + extent.cx + 1, r.top + metrics.tmHeight}, false,
+              kFrame);
 }
 
 // ---- headless scripts -----------------------------------------------------------------------
@@ -457,11 +485,12 @@ int ModalDialog::FocusId() const { return m_focus >= 0 ? m_controls[m_focus].id 
 void ModalDialog::Paint(std::uint16_t* pixels, int pitchBytes) const
 {
     Canvas canvas{pixels, pitchBytes / 2, m_clientWidth, m_clientHeight};
-    canvas.Fill(0, 0, m_clientWidth, m_clientHeight, kFace);
+    for (int y = 0; y < m_clientHeight; ++y)
+        canvas.HLine(0, m_clientWidth, y, canvas.FaceAt(y));
     HDC dc = CreateMemoryDC(pixels, pitchBytes, m_clientWidth, m_clientHeight);
-    // The font's point size at 96 dpi as a GDI character height.
-    HFONT font = CreateFontA(-MulDivRound(m_template.pointSize > 0 ? m_template.pointSize : 8, 96, 72), FW_NORMAL,
-                             m_template.fontFace);
+    // The font's point size at 96 dpi as a GDI character height, in the game's own bold face;
+    // the layout keeps the template font's base units.
+    HFONT font = CreateFontA(-MulDivRound(m_template.pointSize > 0 ? m_template.pointSize : 8, 96, 72), FW_BOLD, kTextFace);
     if (!dc || !font) {
         DeleteObject(font);
         DeleteMemoryDC(dc);
@@ -469,7 +498,6 @@ void ModalDialog::Paint(std::uint16_t* pixels, int pitchBytes) const
     }
     HFONT previous = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, kText);
     const int defaultButton = DefaultButtonIndex();
     // Group boxes first: they frame the controls, whatever their place in the template.
     for (const DialogControl& control : m_controls)

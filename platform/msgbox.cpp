@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <utility>
@@ -32,6 +33,15 @@ Buttons ButtonsOf(UINT type)
     }
 }
 
+// Characters per line for the desktop's box: narrow enough to fit the screen with room to
+// spare, counting about 8 pixels a character.
+int LineLengthForScreen()
+{
+    SDL_DisplayMode mode;
+    const int width = SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.w : 800;
+    return std::clamp((width - 160) / 8, 24, 72);
+}
+
 // 0 when SDL could not show the box.
 int ShowOnDisplay(const char* text, const char* caption, UINT type, const Buttons& buttons)
 {
@@ -50,7 +60,8 @@ int ShowOnDisplay(const char* text, const char* caption, UINT type, const Button
                 : icon == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
                                          : SDL_MESSAGEBOX_INFORMATION;
     box.title = caption;
-    box.message = text;
+    const std::string wrapped = platform::WrapMessageText(text, LineLengthForScreen());
+    box.message = wrapped.c_str();
     box.numbuttons = buttons.count;
     box.buttons = data;
     int pressed = -1;
@@ -81,6 +92,50 @@ int MessageBox(HWND, const char* text, const char* caption, UINT type)
 }
 
 namespace platform {
+
+std::string WrapMessageText(const std::string& text, int maxChars)
+{
+    const std::size_t width = static_cast<std::size_t>(std::max(maxChars, 1));
+    std::string out;
+    std::size_t lineStart = 0;  // in `out`
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == '\n') {
+            out += '\n';
+            lineStart = out.size();
+            ++at;
+            continue;
+        }
+        if (text[at] == ' ') {
+            // Blanks between words; dropped where a line breaks.
+            const std::size_t wordStart = text.find_first_not_of(' ', at);
+            if (wordStart == std::string::npos || text[wordStart] == '\n') {
+                at = wordStart == std::string::npos ? text.size() : wordStart;
+                continue;
+            }
+            const std::size_t wordEnd = std::min(text.find_first_of(" \n", wordStart), text.size());
+            const std::size_t wordLength = wordEnd - wordStart;
+            const std::size_t lineLength = out.size() - lineStart;
+            if (lineLength > 0 && lineLength + (wordStart - at) + wordLength > width) {
+                out += '\n';
+                lineStart = out.size();
+            } else if (lineLength > 0) {
+                out.append(text, at, wordStart - at);
+            }
+            at = wordStart;
+            continue;
+        }
+        const std::size_t wordEnd = std::min(text.find_first_of(" \n", at), text.size());
+        for (; at < wordEnd; ++at) {
+            if (out.size() - lineStart >= width) {
+                out += '\n';
+                lineStart = out.size();
+            }
+            out += text[at];
+        }
+    }
+    return out;
+}
 
 void ScriptMessageBoxAnswers(std::vector<int> answers)
 {

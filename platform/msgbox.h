@@ -33,6 +33,10 @@ struct ShownMessageBox {
     int answer;
 };
 
+// The text broken at blanks into lines of at most maxChars characters (a longer word is cut);
+// its own line breaks stay. The desktop's box shows text as it is given, however wide.
+std::string WrapMessageText(const std::string& text, int maxChars);
+
 // Answers for the next boxes that are not shown on a display, in order.
 void ScriptMessageBoxAnswers(std::vector<int> answers);
 std::vector<ShownMessageBox> TakeShownMessageBoxes();

@@ -91,6 +91,7 @@ void Draw()
         return;
     const platform::Letterbox box = platform::FitClient(outW, outH);
     const SDL_Rect target{box.x, box.y, box.width, box.height};
+    SDL_SetTextureScaleMode(g.texture, platform::ScalesByWholeFactor(box) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     SDL_SetRenderDrawColor(g.renderer, 0, 0, 0, 255);
     SDL_RenderClear(g.renderer);
     SDL_RenderCopy(g.renderer, g.texture, nullptr, &target);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <strings.h>
 #include <utility>
 #include <vector>
 
@@ -436,3 +437,28 @@ int DrawTextA(HDC dc, const char* text, int length, RECT* rect, UINT format)
     }
     return textHeight;
 }
+
+namespace platform {
+
+bool FontFamilyInstalled(const char* family)
+{
+    if (!family || !*family)
+        return false;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match)
+        return false;
+    bool same = false;
+    FcChar8* found = nullptr;
+    for (int i = 0; !same && FcPatternGetString(match, FC_FAMILY, i, &found) == FcResultMatch; ++i)
+        same = found && strcasecmp(reinterpret_cast<const char*>(found), family) == 0;
+    FcPatternDestroy(match);
+    return same;
+}
+
+}  // namespace platform

@@ -23,6 +23,8 @@ constexpr std::uint16_t ColorTo565(COLORREF c)
 {
     return static_cast<std::uint16_t>(((GetRValue(c) >> 3) << 11) | ((GetGValue(c) >> 2) << 5) | (GetBValue(c) >> 3));
 }
+// The font family itself is installed: fontconfig would not answer with another family.
+bool FontFamilyInstalled(const char* family);
 }  // namespace platform
 
 constexpr int TRANSPARENT = 1;

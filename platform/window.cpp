@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -45,6 +46,7 @@ bool VideoUp()
             Trace("Video driver: %s\n", SDL_GetCurrentVideoDriver());
         } else {
             Trace("WARNING - no display (%s), running without a window\n", SDL_GetError());
+            std::fprintf(stderr, "brakkel: no display (%s); running without a window\n", SDL_GetError());
             g_video = Video::None;
         }
     }

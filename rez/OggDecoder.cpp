@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include <vorbis/codec.h>
 
+#include "platform/trace.h"
 #include "rez/Decoders.h"
 
 namespace {
@@ -72,7 +72,7 @@ long ReadOrigSize(vorbis_comment& comment)
 {
     const char* text = vorbis_comment_query(&comment, "ORIGSIZE", 0);
     if (!text) {
-        std::printf("ORIGSIZE comment query failed!\n");
+        Trace("ORIGSIZE comment query failed!\n");
         return 0;
     }
     while (*text == ' ' || *text == '\t')
@@ -86,7 +86,7 @@ long ReadOrigSize(vorbis_comment& comment)
         value = -1;
     else if (parsed.ec != std::errc{})
         value = 0;
-    std::printf("ORIGSIZE=%li\n", value);
+    Trace("ORIGSIZE=%li\n", value);
     return value > 0 && value <= kMaxOrigSize ? value : 0;
 }
 

@@ -457,6 +457,12 @@ bool CRezArchive::Open(const void* pImage, std::size_t nSize)
         return false;
     }
 
+    // A damaged folder is skipped, but without its root an archive has nothing to offer.
+    if (std::uint64_t{m_nRootOffset} + m_nRootSize > pSource->GetSize()) {
+        Trace("rez: the root folder (%u bytes at %u) lies outside the archive of %zu bytes\n",
+              static_cast<unsigned>(m_nRootSize), static_cast<unsigned>(m_nRootOffset), nSize);
+        return false;
+    }
     m_pRoot.reset(new (std::nothrow) CRezFolder(this, nullptr, "", m_nRootOffset, m_nRootSize, m_nRootTime));
     if (!m_pRoot || !m_pRoot->IsValid()) {
         m_pRoot.reset();

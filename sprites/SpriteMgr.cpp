@@ -178,6 +178,8 @@ void CSpriteMgr::DeleteFlagged()
 
 void CSpriteMgr::RemoveAll()
 {
+    if (m_Services.emptyMapGrids)
+        m_Services.emptyMapGrids();
     WalkGuard guard(this);
     for (CSprite* sprite : m_List)
         if (!sprite->m_bDying)

@@ -8,6 +8,7 @@
 // list node and memory are released when the outermost walk ends, so no walk ever steps onto
 // a freed sprite. Code that calls a Logic from outside a walk holds a WalkGuard for the call.
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -42,6 +43,8 @@ public:
         CSpriteSounds* sounds = nullptr;
         CWorldView* worldView = nullptr;  // the tile map's view, for map-space sprites
         bool aniEventsOnce = false;  // the root's flag 0x40
+        // Empties the current map layer's sprite grids, so RemoveAll leaves no id behind in them.
+        std::function<void()> emptyMapGrids;
     };
 
     explicit CSpriteMgr(CFramework* owner = nullptr) : CFrameworkObject(owner, 0, 0) {}

@@ -69,7 +69,7 @@ TEST(Program, CtrlXAsksToQuitAndOnlyYesCloses)
         harness.RunFrames(4);
         ASSERT_NE(harness.Program().states.Current(), nullptr);
         EXPECT_EQ(harness.Program().states.Current()->m_nId, GS_MESSAGEBOX);
-        EXPECT_STRCASEEQ(g_MessageBoxRequest.szText, "Exit to Windows, are you sure?");
+        EXPECT_STRCASEEQ(g_MessageBoxRequest.szText, "Exit to desktop, are you sure?");
         harness.Press(answer);
         harness.RunFrames(4);
     }
@@ -91,6 +91,20 @@ TEST(Program, WinMainRunsToTheEndAndAnswersOne)
     ProgramHarness harness;  // fake clock, headless, own data folder
     EXPECT_EQ(WinMain(harness.Program(), GetModuleHandle(nullptr), "--frames 3"), 1);
     EXPECT_EQ(harness.Program().main.m_nFramesRun, 3u);
+}
+
+TEST(Program, ExitStatusIsZeroForANormalEndAndOneWithTheReasonForAFailedStart)
+{
+    ProgramHarness harness;
+    EXPECT_EQ(RunProgram(harness.Program(), GetModuleHandle(nullptr), "--frames 2"), 0);
+
+    // While one program has its window, a second cannot make one.
+    ProgramHarness first;
+    ASSERT_TRUE(first.Start());
+    CProgramObjects second;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunProgram(second, GetModuleHandle(nullptr), ""), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("could not start: the window could not be created"), std::string::npos);
 }
 
 TEST(Program, InactiveProgramRunsNoFrames)
@@ -132,6 +146,12 @@ TEST(CommandLine, Switches)
 {
     ProgramOptions o = ParseCommandLine("--options --frames 42 --log");
     EXPECT_TRUE(o.startupOptions);
+    EXPECT_FALSE(o.help);
+    EXPECT_TRUE(ParseCommandLine("--log --help").help);
+    EXPECT_TRUE(o.complaints.empty());
+    EXPECT_EQ(ParseCommandLine("--bogus --frames x").complaints,
+              (std::vector<std::string>{"unknown switch --bogus ignored (--help lists the switches)",
+                                        "--frames needs a positive count, ignored"}));
     EXPECT_TRUE(o.log);
     EXPECT_EQ(o.frameLimit, 42u);
     for (const char* bad : {"--frames", "--frames x", "--frames 0", "--frames -3", "--frames 99999999999"})

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -200,6 +201,22 @@ TEST_F(AssetTree, OggTracksDecodeToExactlyTheirOrigSize)
 {
     std::string command = kGenerator.string() + " verify " + kManifest.string() + " " + kTree.string();
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Without its fonts the generator would draw every letter in some other face: it refuses.
+TEST(AssetGenerator, RefusesToDrawWithoutItsFonts)
+{
+    const fs::path dir = fs::temp_directory_path() / ("brakkel-nofonts-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    const std::string command = "FONTCONFIG_FILE=" + (dir / "fonts.conf").string() + " " + kGenerator.string() + " generate " +
+                                kManifest.string() + " " + (dir / "tree").string() + " 2>" + (dir / "err").string();
+    EXPECT_NE(std::system(command.c_str()), 0) << command;
+    std::ifstream err(dir / "err");
+    const std::string said((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find("is not installed"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(dir / "tree"));
+    fs::remove_all(dir);
 }
 
 TEST_F(AssetTree, AnimationsHaveTheirHeaderAndRecords)

@@ -5,6 +5,7 @@
 #include "game/Piece.h"
 #include "platform/random.h"
 
+#include <climits>
 #include <cstring>
 #include <set>
 #include <string>
@@ -179,6 +180,9 @@ TEST(CargoGrid, FitIsCentredOnThePointAndStopsAtTheEdges)
         {PIECE_LONG, 1, 12, 96, true, 0, 2},       // upright: 4 rows from row 2
         {PIECE_LONG, 1, 12, 120, false, 0, 0},     // upright would reach row 6
         {PIECE_CROSS, 1, 48, 36, true, 0, 0},      // 4 x 3 after a quarter turn
+        {PIECE_SQUARE, 0, INT_MIN, 30, false, 0, 0},  // far outside: a miss, never an overflow
+        {PIECE_SQUARE, 0, 30, INT_MIN, false, 0, 0},
+        {PIECE_SQUARE, 0, INT_MAX, INT_MAX, false, 0, 0},
     };
     for (const FitCase& f : cases) {
         const auto piece = Piece(f.kind, f.rotation);

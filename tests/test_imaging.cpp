@@ -390,12 +390,98 @@ TEST(RasterImage, BitFieldMasksPastTheEndAreRefused)
     EXPECT_FALSE(image.Decode(bmp.data(), bmp.size(), platform::kImageBmp));
 }
 
-TEST(RasterImage, CompressedBmpIsRefused)
+// Files as other programs write them, byte by byte, so that our own encoders cannot agree
+// with a reader's mistake.
+
+// A BMP of 5 x 2 pixels with the colours black, red, green and blue, and the pixel data given.
+Bytes HandMadeBmp(int bitCount, std::uint32_t compression, const Bytes& pixels)
 {
-    Bytes bmp = fixtures::MakeBmp(4, 2, 8);
-    PutLittle32(bmp, 30, 1);  // RLE8
-    RasterImage image;
-    EXPECT_FALSE(image.Decode(bmp.data(), bmp.size(), platform::kImageBmp));
+    const std::uint32_t offset = 14 + 40 + 4 * 4;
+    const std::uint32_t fileSize = offset + static_cast<std::uint32_t>(pixels.size());
+    auto le32 = [](std::uint32_t v) {
+        return Bytes{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+                     static_cast<std::uint8_t>(v >> 24)};
+    };
+    Bytes b = {'B', 'M'};
+    for (const Bytes& part : {le32(fileSize), le32(0), le32(offset), le32(40), le32(5), le32(2),
+                              Bytes{1, 0, static_cast<std::uint8_t>(bitCount), 0}, le32(compression),
+                              le32(static_cast<std::uint32_t>(pixels.size())), le32(2835), le32(2835), le32(4), le32(0),
+                              Bytes{0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0}, pixels})
+        b.insert(b.end(), part.begin(), part.end());
+    return b;
+}
+
+const Rgb kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
+
+TEST(RasterImage, RunLengthBmpsDecodeBothDepths)
+{
+    struct Case {
+        const char* name;
+        Bytes file;
+        Rgb bottom[5], top[5];
+    };
+    const Case cases[] = {
+        // Bottom row: a run of two reds, then three pixels as they stand (padded to even);
+        // top row: a delta skips one pixel, a run of four blues.
+        {"rle8", HandMadeBmp(8, 1, {2, 1, 0, 3, 2, 3, 1, 0, 0, 0, 0, 2, 1, 0, 4, 3, 0, 1}),
+         {kRed, kRed, kGreen, kBlue, kRed}, {kBlack, kBlue, kBlue, kBlue, kBlue}},
+        // Bottom row: a run of five alternating red and green; top row: three pixels as they
+        // stand, then a run of two blues; the end-of-picture mark follows the last row's end.
+        {"rle4", HandMadeBmp(4, 2, {5, 0x12, 0, 0, 0, 3, 0x31, 0x20, 2, 0x33, 0, 0, 0, 1}),
+         {kRed, kGreen, kRed, kGreen, kRed}, {kBlue, kRed, kGreen, kBlue, kBlue}},
+    };
+    for (const Case& c : cases) {
+        RasterImage image;
+        ASSERT_TRUE(image.Decode(c.file.data(), c.file.size(), platform::kImageAny)) << c.name << ": " << image.LastError();
+        EXPECT_EQ(image.Format(), platform::kImageBmp);
+        ASSERT_EQ(image.Width(), 5);
+        ASSERT_EQ(image.Height(), 2);
+        for (int x = 0; x < 5; ++x) {
+            EXPECT_EQ(image.GetPixel(x, 0), c.bottom[x]) << c.name << " bottom " << x;
+            EXPECT_EQ(image.GetPixel(x, 1), c.top[x]) << c.name << " top " << x;
+        }
+    }
+}
+
+TEST(RasterImage, RunLengthBmpsNeverWritePastTheirRowOrPicture)
+{
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"run past the row", HandMadeBmp(8, 1, {6, 1, 0, 1})},
+        {"pixels as they stand past the row", HandMadeBmp(8, 1, {3, 1, 0, 3, 1, 2, 3, 0, 0, 1})},
+        {"run above the picture", HandMadeBmp(8, 1, {0, 0, 0, 0, 1, 1, 0, 1})},
+        {"delta out of the picture", HandMadeBmp(4, 2, {0, 2, 9, 0, 0, 1})},
+        {"data end inside a row", HandMadeBmp(8, 1, {2, 1})},
+        {"pixels as they stand past the data", HandMadeBmp(8, 1, {0, 5, 1, 2})},
+        {"run length with the wrong depth", HandMadeBmp(4, 1, {2, 1, 0, 1})},
+        {"another compression", HandMadeBmp(8, 4, {0, 1})},
+    };
+    for (const Case& c : cases) {
+        RasterImage image;
+        EXPECT_FALSE(image.Decode(c.file.data(), c.file.size(), platform::kImageBmp)) << c.name;
+        EXPECT_FALSE(image.LastError().empty()) << c.name;
+    }
+}
+
+TEST(RasterImage, TgaHonoursItsOrigin)
+{
+    // 2 x 2, 24 bits, uncompressed; the file's first pixels are red, green, then blue, black.
+    const Bytes pixels = {0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0};
+    for (const bool topLeft : {false, true}) {
+        Bytes tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, static_cast<std::uint8_t>(topLeft ? 0x20 : 0)};
+        tga.insert(tga.end(), pixels.begin(), pixels.end());
+        RasterImage image;
+        ASSERT_TRUE(image.Decode(tga.data(), tga.size(), platform::kImageTga)) << image.LastError();
+        // GetPixel counts rows from the bottom: a bottom-left file starts with the bottom row.
+        const int firstRow = topLeft ? 1 : 0;
+        EXPECT_EQ(image.GetPixel(0, firstRow), kRed) << topLeft;
+        EXPECT_EQ(image.GetPixel(1, firstRow), kGreen) << topLeft;
+        EXPECT_EQ(image.GetPixel(0, 1 - firstRow), kBlue) << topLeft;
+        EXPECT_EQ(image.GetPixel(1, 1 - firstRow), kBlack) << topLeft;
+    }
 }
 
 TEST(RasterImage, TruncatedFilesFailCleanly)

@@ -81,7 +81,7 @@ TEST_F(MessageBoxTest, RequestTakesTheTextsUpperCasedAndTheButtonsByRow)
     Deliver({{CMD_OK, 8}});
 
     ShowMessageBoxFromResource(9, "GAME_MESSAGEBOXHEADERS_QUITCONFIRMATION", 41041, CMD_YES, CMD_NO, 0, 0, true, 16, false);
-    EXPECT_STREQ(g_MessageBoxRequest.szText, "EXIT TO WINDOWS, ARE YOU SURE?");
+    EXPECT_STREQ(g_MessageBoxRequest.szText, "EXIT TO DESKTOP, ARE YOU SURE?");
     Deliver({{CMD_NO, 9}});
     ShowYesNoMessageBox(55555, true, 10);  // a missing string leaves the text empty
     EXPECT_STREQ(g_MessageBoxRequest.szText, "");

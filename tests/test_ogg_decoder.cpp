@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/trace.h"
 #include "rez/Decoders.h"
 #include "support/ogg_fixtures.h"
 
@@ -81,7 +82,8 @@ TEST(OggDecoder, OrigSizeCutsOrPadsTheAudio)
     EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), whole.begin()));
 }
 
-TEST(OggDecoder, WritesOnlyTheOrigSizeLineToStandardOutput)
+// What the decoder reads goes to the debug trace: the console of every start stays quiet.
+TEST(OggDecoder, TracesTheOrigSizeLineAndPrintsNothing)
 {
     const struct {
         std::vector<std::string> comments;
@@ -95,9 +97,13 @@ TEST(OggDecoder, WritesOnlyTheOrigSizeLineToStandardOutput)
         const Bytes ogg = fixtures::MakeOgg(1, 8000, 1000, c.comments);
         WAVEFORMATEX format;
         Bytes pcm;
+        std::string traced;
+        platform::SetDebugOutputSink([&traced](const char* text) { traced += text; });
         testing::internal::CaptureStdout();
         DecodeOggVorbis(ogg.data(), ogg.size(), format, pcm);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        platform::SetDebugOutputSink({});
+        EXPECT_NE(traced.find(c.line), std::string::npos) << traced;
     }
 }
 

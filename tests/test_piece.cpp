@@ -332,8 +332,7 @@ TEST(PieceGenerator, CappedDrawsAvoidThePreviousKind)
             repeats += piece->m_nKind == previous;
             previous = piece->m_nKind;
         }
-        EXPECT_LT(repeats, 300) << seed;
-        printf("REP %d\n", repeats);  // about 200 here; nearly 500 without the retries
+        EXPECT_LT(repeats, 300) << seed;  // about 200 here; nearly 500 without the retries
     }
 }
 
@@ -354,18 +353,19 @@ TEST(PieceGenerator, CapsThatNameNoBeltKindCapNothing)
 
 TEST(PieceGenerator, SeededGamesReplayExactly)
 {
-    const auto run = [] {
-        SRand(424242);
-        CPieceGenerator generator;
-        const CLevelParams level = LevelRecord(5, 2);
-        std::vector<int> sequence;
-        for (int i = 0; i < 200; ++i) {
-            const auto piece = generator.NewRandomPiece(true, level, i % 100);
-            sequence.push_back(piece->m_nKind * 4 + piece->m_nRotation);
-        }
-        return sequence;
-    };
-    EXPECT_EQ(run(), run());
+    // Recorded from seed 424242: a changed generator, or one that draws rand() differently,
+    // deals another sequence and no longer replays a player's saved seed.
+    const std::vector<int> recorded = {17, 74, 43, 49, 35, 55, 37, 45, 41, 35, 24, 39, 20, 51, 28, 68, 46, 13, 13, 25,
+                                       59, 17, 32, 30, 43, 37, 84, 20, 25, 46, 20, 28, 49, 90, 12, 66, 16, 77, 47, 12};
+    SRand(424242);
+    CPieceGenerator generator;
+    const CLevelParams level = LevelRecord(5, 2);
+    std::vector<int> sequence;
+    for (int i = 0; i < static_cast<int>(recorded.size()); ++i) {
+        const auto piece = generator.NewRandomPiece(true, level, i % 100);
+        sequence.push_back(piece->m_nKind * 4 + piece->m_nRotation);
+    }
+    EXPECT_EQ(sequence, recorded);
 }
 
 TEST(PieceGenerator, GameCallsUseTheCurrentLevelAndFillSource)

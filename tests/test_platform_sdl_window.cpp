@@ -52,6 +52,17 @@ protected:
     HWND hwnd = nullptr;
 };
 
+TEST(Letterbox, ScalesSmoothlyUnlessByAWholeFactor)
+{
+    struct Case {
+        int width, height;
+        bool whole;
+    } cases[] = {{800, 600, true}, {1600, 1200, true}, {1024, 768, false}, {1920, 1080, false}, {2400, 1200, true},
+                 {1280, 1024, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::ScalesByWholeFactor(platform::FitClient(c.width, c.height)), c.whole) << c.width << "x" << c.height;
+}
+
 TEST_F(SdlWindow, MainWindowIsTheSharedSdlWindowUntilDestroyed)
 {
     EXPECT_NE(platform::MainSdlWindow(), nullptr);

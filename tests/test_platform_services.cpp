@@ -72,15 +72,63 @@ protected:
 
 using DataFolder = TempFolder;
 
-TEST_F(DataFolder, IsTheProgramFolderWhenWritableAndCanBeReplaced)
+TEST_F(DataFolder, IsTheXdgDataFolderOrTheChosenOneAndCanBeReplaced)
 {
     const std::string& program = platform::ProgramPath();
     ASSERT_FALSE(program.empty());
     EXPECT_EQ(platform::ProgramBaseName(), "test_platform_services");
-    const std::string programFolder = program.substr(0, program.rfind('/') + 1);
-    EXPECT_EQ(platform::DataFolder(), programFolder) << "the build folder is writable";
-    platform::SetDataFolder(folder.substr(0, folder.size() - 1));
+    struct Case {
+        const char *chosen, *xdg, *home;
+        std::string expected;
+    } cases[] = {
+        {nullptr, nullptr, "/h", "/h/.local/share/brakkel/"},
+        {nullptr, "relative", "/h", "/h/.local/share/brakkel/"},
+        {nullptr, "/x", "/h", "/x/brakkel/"},
+        {"/c/", "/x", "/h", "/c/"},
+    };
+    const std::string root = folder.substr(0, folder.size() - 1);
+    std::vector<std::pair<const char*, std::string>> saved;
+    for (const char* name : {"BRAKKEL_DATA_DIR", "XDG_DATA_HOME", "HOME"})
+        if (const char* value = std::getenv(name))
+            saved.emplace_back(name, value);
+    for (const Case& c : cases) {
+        auto set = [&root](const char* name, const char* value) {
+            if (value)
+                setenv(name, value[0] == '/' ? (root + value).c_str() : value, 1);
+            else
+                unsetenv(name);
+        };
+        set("BRAKKEL_DATA_DIR", c.chosen);
+        set("XDG_DATA_HOME", c.xdg);
+        set("HOME", c.home);
+        platform::SetDataFolder("");
+        EXPECT_EQ(platform::DataFolder(), root + c.expected);
+        EXPECT_TRUE(std::filesystem::is_directory(root + c.expected)) << "created";
+    }
+    for (const char* name : {"BRAKKEL_DATA_DIR", "XDG_DATA_HOME", "HOME"})
+        unsetenv(name);
+    for (const auto& [name, value] : saved)
+        setenv(name, value.c_str(), 1);
+    platform::SetDataFolder(root);
     EXPECT_EQ(platform::DataFilePath("Brakkel.ini"), folder + "Brakkel.ini");
+}
+
+TEST(MessageBoxes, TextIsWrappedToLinesThatFitTheScreen)
+{
+    struct Case {
+        std::string text;
+        int width;
+        std::string wrapped;
+    } cases[] = {
+        {"Your desktop resolution needs to be in 1024x768 or higher to run the game in windowed mode.", 30,
+         "Your desktop resolution needs\nto be in 1024x768 or higher to\nrun the game in windowed mode."},
+        {"Brakkel v1.0\n\nPack the cargo, fill the cars.", 16, "Brakkel v1.0\n\nPack the cargo,\nfill the cars."},
+        {"a  b", 10, "a  b"},
+        {"abcdefghij klm", 4, "abcd\nefgh\nij\nklm"},
+        {"", 10, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::WrapMessageText(c.text, c.width), c.wrapped) << c.text;
 }
 
 TEST(MessageBoxes, HeadlessAnswersFollowTheScriptThenTheFirstButton)

@@ -86,11 +86,11 @@ TEST(RandomPicker, EmptyRangeDealsOnlyTheFallback)
 
 TEST(RandomPicker, SeededDealsReplayExactly)
 {
-    const auto run = [] {
-        SRand(2026);
-        CRandomPicker picker;
-        picker.Init(0, 30);
-        return Deal(picker, 100);
-    };
-    EXPECT_EQ(run(), run());
+    // Recorded from seed 2026: the first round deals 0..30 once each, the next begins.
+    const std::vector<int> recorded = {29, 15, 19, 13, 16, 12, 22, 17, 24, 23, 1, 11, 18, 14, 4, 21, 20, 25, 26, 27,
+                                       2, 6, 28, 9, 30, 0, 5, 7, 8, 10, 3, 5, 16, 1, 20, 28, 15, 6, 19, 14};
+    SRand(2026);
+    CRandomPicker picker;
+    picker.Init(0, 30);
+    EXPECT_EQ(Deal(picker, static_cast<int>(recorded.size())), recorded);
 }

@@ -364,6 +364,9 @@ TEST(RezArchive, DamagedHeadersDoNotOpen)
         {"version 2", [](Bytes& b) { PutU32At(b, 127, 2); }},
         {"shorter than the header", [](Bytes& b) { b.resize(167); }},
         {"empty", [](Bytes& b) { b.clear(); }},
+        // The root block is packed last: a cut file has no root to read.
+        {"cut before the end of the root", [](Bytes& b) { b.pop_back(); }},
+        {"root beyond the end", [](Bytes& b) { PutU32At(b, 131, static_cast<std::uint32_t>(b.size())); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -182,12 +182,16 @@ TEST_F(RezTool, FailuresGiveOneLineAndAnErrorStatus)
     const std::string archivePath = (m_dir / "OUT.rez").string();
     ASSERT_EQ(Run({"pack", (m_dir / "tree").string(), archivePath}).status, 0);
     WriteFile(m_dir / "NOT.rez", std::string(300, 'x'));
+    std::ifstream packed(archivePath, std::ios::binary);
+    std::string whole((std::istreambuf_iterator<char>(packed)), std::istreambuf_iterator<char>());
+    WriteFile(m_dir / "CUT.rez", whole.substr(0, whole.size() - 4));
 
     const std::vector<std::vector<std::string>> commands = {
         {},
         {"unpack", archivePath},
         {"list", (m_dir / "MISSING.rez").string()},
         {"list", (m_dir / "NOT.rez").string()},
+        {"list", (m_dir / "CUT.rez").string()},
         {"cat", archivePath, "TWO", "PNG"},
         {"cat", archivePath, "ONE", "OGG"},
         {"cat", archivePath, "ONE", "TOOLONG"},

@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -152,10 +153,63 @@ TEST_F(SettingsTest, ValuesOutOfRangeAreBounded)
     Write("[Misc]\r\nHighScoreDefaultName=" + longName + "\r\nLastDownloadTime=-5\r\n");
     CGameSettings settings = Loaded();
     EXPECT_EQ(settings.m_sHighScoreDefaultName, std::string(kMaxHighScoreNameLength, 'n'));
-    EXPECT_EQ(settings.m_nLastDownloadTime, -5);
 
-    Write("[Misc]\r\nLastDownloadTime=later\r\n");
-    EXPECT_EQ(Loaded().m_nLastDownloadTime, 0);
+    struct Counts {
+        const char *lastLevel, *maxLevel, *runs, *downloadTime;
+        int expectedLast, expectedMax, expectedRuns;
+        std::int64_t expectedTime;
+    } counts[] = {
+        {"5", "12", "41", "5000000000", 5, 12, 42, 5000000000},
+        {"0", "-3", "-7", "-5", 1, 1, 1, 0},
+        {"5000", "1000", "x", "99999999999999999999", 999, 999, 1, 0},
+        {"", "", "", "later", 1, 1, 1, 0},
+    };
+    for (const Counts& c : counts) {
+        Write(std::string("[Levels]\r\nLastLevel0=") + c.lastLevel + "\r\nMaxLevel0=" + c.maxLevel +
+              "\r\n[Misc]\r\nNumRuns=" + c.runs + "\r\nLastDownloadTime=" + c.downloadTime + "\r\n");
+        settings = Loaded();
+        SCOPED_TRACE(c.downloadTime);
+        EXPECT_EQ(settings.m_nLastLevel, c.expectedLast);
+        EXPECT_EQ(settings.m_nMaxLevel, c.expectedMax);
+        EXPECT_EQ(settings.m_nNumRuns, c.expectedRuns);
+        EXPECT_EQ(settings.m_nLastDownloadTime, c.expectedTime);
+    }
+}
+
+TEST_F(SettingsTest, TheFileIsReadOnceForTheWholeLoad)
+{
+    Write("[Misc]\r\nNumRuns=41\r\nNeverDoGameHints=1\r\n");
+    CSettingsLinks links;
+    // Keys after the score step must come from the same reading as those before it.
+    links.loadHomeScores = [this](const char*) { Write("[Misc]\r\nNumRuns=1\r\n"); };
+    CGameSettings settings;
+    settings.Load(path.c_str(), links);
+    EXPECT_EQ(settings.m_nNumRuns, 42);
+    EXPECT_TRUE(settings.m_bNeverDoGameHints);
+}
+
+TEST_F(SettingsTest, AnUnreadableFileGivesDefaultsSaysSoAndIsNeverSaved)
+{
+    // A folder where the file should be: it exists and cannot be read as a file.
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    testing::internal::CaptureStderr();
+    CGameSettings settings = Loaded();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(path), std::string::npos) << said;
+    EXPECT_NE(said.find("cannot be read"), std::string::npos) << said;
+    EXPECT_TRUE(settings.m_bLoaded);
+    EXPECT_EQ(settings.m_nNumRuns, 1);
+    EXPECT_TRUE(settings.m_bFullScreen);
+    EXPECT_FALSE(settings.Save(path.c_str(), FullScreenRun()));
+    rmdir(path.c_str());
+}
+
+TEST_F(SettingsTest, AFailedSaveIsReported)
+{
+    CGameSettings settings = Loaded();
+    const std::string nowhere = path + ".missing/Brakkel.ini";
+    EXPECT_FALSE(settings.Save(nowhere.c_str(), FullScreenRun()));
+    EXPECT_TRUE(settings.Save(path.c_str(), FullScreenRun()));
 }
 
 TEST_F(SettingsTest, ShutdownStateDecidesAudioAndDisplayKeys)

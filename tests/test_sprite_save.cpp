@@ -154,7 +154,7 @@ TEST_F(SpriteSaveTest, ShortStreamOrUnknownHookFailsTheLoad)
         EXPECT_FALSE(Make(2)->Serialize(&shortStream, kPhaseLoad, 0, 0)) << "cut at " << cut;
     }
     CLogicRegistry empty;
-    world.sprites.SetServices({&empty, &world.imageSets, &world.animations, &world.sounds, nullptr, false});
+    world.sprites.SetServices({&empty, &world.imageSets, &world.animations, &world.sounds, nullptr, false, {}});
     CSprite* loaded = world.sprites.CreateSpriteFromLogic(3, 0, 0, 0, world.logics.Find("Saved"), 0);
     CMemoryStream again(all);
     EXPECT_FALSE(loaded->Serialize(&again, kPhaseLoad, 0, 0));

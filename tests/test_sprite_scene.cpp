@@ -56,7 +56,7 @@ TEST(SpriteScene, LoadsAFolderAndAnimatesSpritesByLogicName)
     CAniMgr animations;
     animations.SetSounds(&sounds);
     CSpriteMgr sprites;
-    sprites.SetServices({&logics, &imageSets, &animations, &sounds, nullptr, false});
+    sprites.SetServices({&logics, &imageSets, &animations, &sounds, nullptr, false, {}});
     imageSets.SetDisplay(&screen.display);
     imageSets.SetColorKey(255, 0, 255);
     ASSERT_EQ(imageSets.LoadFolder(archive.FindFolder("GAME_IMAGES"), "GAME", "_"), 1);

@@ -2,12 +2,14 @@
 
 #include "app/AppGlobals.h"
 #include "app/StartupOptions.h"
+#include "platform/imaging.h"
 #include "platform/ini.h"
 #include "platform/startup_dialog.h"
 #include "platform/window.h"
 #include "support/program_harness.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -224,16 +226,24 @@ TEST_F(DialogInputTest, KeyboardMovesFocusTogglesAndPresses)
     EXPECT_EQ(commands, (std::vector<int>{IDC_FULLSCREEN, IDC_DISABLE_SYSMEM_COPY, 1, 2, 1, 2, 2}));
 }
 
-TEST_F(DialogInputTest, PaintingShowsTheStates)
+TEST_F(DialogInputTest, PaintingShowsTheStatesInTheGamesLook)
 {
     std::vector<std::uint16_t> pixels(static_cast<std::size_t>(dialog.ClientWidth()) * dialog.ClientHeight(), 0);
-    auto darkPixelsIn = [&](const RECT& r) {
-        int dark = 0;
+    auto rgbAt = [&](int x, int y) {
+        const std::uint16_t p = pixels[static_cast<std::size_t>(y) * dialog.ClientWidth() + x];
+        return Rgb{static_cast<std::uint8_t>(((p >> 11) & 31) * 255 / 31), static_cast<std::uint8_t>(((p >> 5) & 63) * 255 / 63),
+                   static_cast<std::uint8_t>((p & 31) * 255 / 31)};
+    };
+    // Ink (navy text, ticks and dots) and the white of the button texts.
+    auto countIn = [&](const RECT& r, auto test) {
+        int n = 0;
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x)
-                dark += pixels[static_cast<std::size_t>(y) * dialog.ClientWidth() + x] < 0x2000;
-        return dark;
+                n += test(rgbAt(x, y));
+        return n;
     };
+    auto ink = [](Rgb c) { return c.r < 100 && c.g < 100 && c.b < 110; };
+    auto white = [](Rgb c) { return c.r > 220 && c.g > 220 && c.b > 220; };
     auto markOf = [&](int id) {
         const RECT r = dialog.FindControl(id)->rect;
         return RECT{r.left + 3, r.top + 4, r.left + 10, r.bottom - 4};  // inside the box or circle
@@ -244,17 +254,31 @@ TEST_F(DialogInputTest, PaintingShowsTheStates)
     };
     dialog.SetChecked(IDC_ENABLE_LOGGING, true);
     dialog.Paint(pixels.data(), dialog.ClientWidth() * 2);
+    if (const char* shots = std::getenv("BRAKKEL_SHOTS")) {
+        RasterImage shot;
+        shot.Create(dialog.ClientWidth(), dialog.ClientHeight(), 24);
+        for (int y = 0; y < dialog.ClientHeight(); ++y)
+            for (int x = 0; x < dialog.ClientWidth(); ++x)
+                shot.SetPixel(x, dialog.ClientHeight() - 1 - y, rgbAt(x, y));
+        std::vector<std::uint8_t> png;
+        if (shot.EncodePng(png))
+            std::ofstream(std::string(shots) + "/startup_options.png", std::ios::binary)
+                .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
 
-    const std::uint16_t face = pixels[2 * dialog.ClientWidth() + 2];
-    EXPECT_GT(face, 0xC000) << "a light face";
-    EXPECT_GT(darkPixelsIn(markOf(IDC_ENABLE_LOGGING)), 10) << "a tick";
-    EXPECT_EQ(darkPixelsIn(markOf(IDC_PRELOAD_ALL_IMAGES)), 0);
-    EXPECT_GT(darkPixelsIn(markOf(IDC_WINDOWED)), 4) << "a dot";
-    EXPECT_EQ(darkPixelsIn(markOf(IDC_FULLSCREEN)), 0);
+    const Rgb face = rgbAt(2, 2);
+    EXPECT_GT(face.r, 230) << "the game's cream panel";
+    EXPECT_GT(face.r, face.b + 20);
+    EXPECT_GT(countIn(markOf(IDC_ENABLE_LOGGING), ink), 10) << "a tick";
+    EXPECT_EQ(countIn(markOf(IDC_PRELOAD_ALL_IMAGES), ink), 0);
+    EXPECT_GT(countIn(markOf(IDC_WINDOWED), ink), 4) << "a dot";
+    EXPECT_EQ(countIn(markOf(IDC_FULLSCREEN), ink), 0);
     for (int id : {IDC_FULLSCREEN, IDC_WINDOWED, IDC_DISABLE_SYSMEM_COPY, IDC_PRELOAD_ALL_IMAGES, IDC_ENABLE_LOGGING})
-        EXPECT_GT(darkPixelsIn(labelOf(id)), 20) << "text of " << id;
-    const RECT play = dialog.FindControl(IDC_PLAY_GAME)->rect;
-    EXPECT_GT(darkPixelsIn(RECT{play.left + 4, play.top + 4, play.right - 4, play.bottom - 4}), 20);
+        EXPECT_GT(countIn(labelOf(id), ink), 20) << "text of " << id;
+    for (int id : {IDC_PLAY_GAME, IDC_CANCEL}) {
+        const RECT r = dialog.FindControl(id)->rect;
+        EXPECT_GT(countIn(RECT{r.left + 4, r.top + 4, r.right - 4, r.bottom - 4}, white), 20) << "white text on button " << id;
+    }
 }
 
 }  // namespace

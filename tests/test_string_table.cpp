@@ -12,7 +12,7 @@ TEST(StringTable, TextsByIdCutToTheBufferAndEmptyWhenMissing)
     char buffer[64];
     EXPECT_EQ(LoadGameString(3, buffer, sizeof buffer), 38);
     EXPECT_STREQ(buffer, "ERROR - Unable to load the saved game.");
-    EXPECT_STREQ(FindGameString(41041), "Exit to Windows, are you sure?");
+    EXPECT_STREQ(FindGameString(41041), "Exit to desktop, are you sure?");
     EXPECT_STREQ(FindGameString(43097), "Remove the current picture from the game, are you sure?");
 
     EXPECT_EQ(LoadGameString(3, buffer, 6), 5);

@@ -367,6 +367,20 @@ TEST_F(TileMapTest, PlacedSpriteFields)
     EXPECT_EQ(rock->m_pWorldView, nullptr);  // the world has no map view wired in
 }
 
+TEST_F(TileMapTest, RemovingAllSpritesEmptiesTheMainLayersGrids)
+{
+    const auto data = BuildMap(SampleMap());
+    ASSERT_TRUE(map.InitAndLoad(view, data.data(), data.size()));
+    CSpriteMgr::Services services = world.sprites.GetServices();
+    services.emptyMapGrids = [this] { map.MainLayer()->DiscardSprites(); };
+    world.sprites.SetServices(services);
+    world.sprites.RemoveAll();
+    for (int gridClass = 0; gridClass < CSpriteGridSet::kClasses; ++gridClass)
+        EXPECT_EQ(map.MainLayer()->m_pGrids->Grid(gridClass).Count(), 0) << gridClass;
+    services.emptyMapGrids = nullptr;  // the map goes before the world's last RemoveAll
+    world.sprites.SetServices(services);
+}
+
 TEST_F(TileMapTest, ScrollingWrapsAndClamps)
 {
     CMapLayer wrapping;

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/text.h"
 #include "tools/assetgen/gfx.h"
 #include "tools/assetgen/recipes.h"
 
@@ -375,8 +376,26 @@ int Verify(const std::string& manifest, const std::string& treeDir)
 
 }  // namespace
 
+// Cairo draws with whatever fontconfig offers instead of a missing family, which would change
+// every letter of the assets without a word: refuse to draw without the fonts.
+bool FontsInstalled()
+{
+    bool all = true;
+    for (const char* family : {"Comic Neue", "Liberation Sans"}) {
+        if (platform::FontFamilyInstalled(family))
+            continue;
+        std::fprintf(stderr, "assetgen: the font \"%s\" is not installed (Debian: fonts-comic-neue, fonts-liberation2)\n",
+                     family);
+        all = false;
+    }
+    return all;
+}
+
 int main(int argc, char** argv)
 {
+    const bool draws = argc >= 2 && std::strcmp(argv[1], "verify") != 0;
+    if (draws && !FontsInstalled())
+        return 1;
     if (argc == 4 && std::strcmp(argv[1], "generate") == 0) return Generate(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "verify") == 0) return Verify(argv[2], argv[3]);
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "sheet") == 0)

@@ -262,8 +262,8 @@ int DialogMockup(const std::string& treeDir, const std::string& out)
     l = 1200 - 225, t = 300 - 130;
     Put(cr, tree, "GAME/IMAGES/MESSAGEBOXES", 1, 1200, 300, "-IL");
     Put(cr, tree, "GAME/IMAGES/MESSAGEBOXHEADERS/QUITCONFIRMATION", 1, 1200, t + 40);
-    Text(cr, "EXIT TO WINDOWS, ARE YOU SURE?", 1201, 301, 16, Font::Text, {0, 0, 0});
-    Text(cr, "EXIT TO WINDOWS, ARE YOU SURE?", 1200, 300, 16, Font::Text, pal::white);
+    Text(cr, "EXIT TO DESKTOP, ARE YOU SURE?", 1201, 301, 16, Font::Text, {0, 0, 0});
+    Text(cr, "EXIT TO DESKTOP, ARE YOU SURE?", 1200, 300, 16, Font::Text, pal::white);
     Put(cr, tree, "GAME/IMAGES/BUTTONS/YES", 1, 1200 - 69, t + 260 - 36);
     Put(cr, tree, "GAME/IMAGES/BUTTONS/NO", 1, 1200 + 69, t + 260 - 36);
     cairo_destroy(cr);
