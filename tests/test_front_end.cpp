@@ -218,10 +218,20 @@ protected:
     ProgramHarness harness;
 };
 
+// The cursor's display counter: shown while it is 0 or more.
+int CursorCount()
+{
+    const int count = ShowCursor(TRUE) - 1;
+    ShowCursor(FALSE);
+    return count;
+}
+
 TEST_F(FrontEnd, StartUpShowsTheLogoTimelineAndEndsAtTheTitle)
 {
     Start();
     EXPECT_EQ(CurrentId(), GS_LOGO);
+    ASSERT_FALSE(harness.Program().framework.IsWindowed()) << "the default is full screen";
+    EXPECT_LT(CursorCount(), 0) << "no cursor over the loading bar and the logo in full screen";
     EXPECT_EQ(harness.Program().framework.m_pProgressCallback, nullptr) << "the loading hook left with LOADING";
     CSpriteMgr& sprites = *harness.Program().framework.m_pSpriteMgr;
     const std::uint32_t start = timeGetTime();
@@ -249,6 +259,7 @@ TEST_F(FrontEnd, StartUpShowsTheLogoTimelineAndEndsAtTheTitle)
     EXPECT_GE(titleAt - urlAt, 5500u);
     EXPECT_LT(titleAt - urlAt, 5600u);
     EXPECT_EQ(sprites.FindById(103), nullptr) << "the logo's sprites leave with it";
+    EXPECT_EQ(CursorCount(), 0) << "the title shows the cursor";
 }
 
 TEST_F(FrontEnd, LogoTimelineWaitsWholeSlowFrames)
