@@ -9,7 +9,6 @@
 #include "libs/DDrawMgr/ddrawmgr.h"
 #include "platform/messages.h"
 #include "platform/timer.h"
-#include "platform/window.h"
 #include "screens/DialogScreen.h"
 #include "screens/ScreenUtil.h"
 
@@ -66,19 +65,15 @@ bool CLoadingScreen::Enter(int id, int p1, int p2, int flags)
 {
     if (!CGameState::Enter(id, p1, p2, flags))
         return false;
-    CFramework* root = Root();
     LoadBackground("Loading", 2, false);
-    if (root && root->m_pDisplayPages) {
-        root->m_pDisplayPages->CopyThirdToBack();
-        root->m_pDisplayPages->Present();
-    }
-    if (root) {
+    if (CFramework* root = Root()) {
+        if (root->m_pDisplayPages) {
+            root->m_pDisplayPages->CopyThirdToBack();
+            root->m_pDisplayPages->Present();
+        }
         root->m_pProgressCallback = &LoadingProgressHook;
-        if (!root->IsWindowed())
-            while (ShowCursor(FALSE) >= 0) {
-            }
     }
-    m_nLastDrawn = timeGetTime();
+    HideCursorInFullScreen();
     return true;
 }
 

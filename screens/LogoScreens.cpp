@@ -9,7 +9,6 @@
 #include "platform/messages.h"
 #include "platform/random.h"
 #include "platform/timer.h"
-#include "platform/window.h"
 #include "screens/DialogScreen.h"
 #include "screens/ScreenUtil.h"
 #include "sprites/Sprite.h"
@@ -29,9 +28,6 @@ CFramework* Root() { return g_ScreenServices.framework; }
 
 bool IsSkipKey(WPARAM key) { return key == VK_SPACE || key == VK_ESCAPE; }
 
-// A frame of the sprite's set; the frame image is null outside the set.
-void ShowFrame(CSprite* sprite, std::int32_t frame) { sprite->SelectFrame(frame); }
-
 void CreateLogoSprite(int id, const char* logic)
 {
     if (CFramework* root = Root())
@@ -43,14 +39,6 @@ void DeleteLogoSprite(int id)
     CFramework* root = Root();
     if (CSprite* sprite = root ? root->m_pSpriteMgr->FindById(id) : nullptr)
         sprite->SetFlag(kSpriteDelete);
-}
-
-void HideCursorInFullScreen()
-{
-    CFramework* root = Root();
-    if (root && !root->IsWindowed())
-        while (ShowCursor(FALSE) >= 0) {
-        }
 }
 
 // The screen's picture into the background page, and from there onto the back page.
@@ -90,7 +78,7 @@ int LogoBallLogic(CSprite* sprite)
             frame = static_cast<int>(Rand() % 4 + 1);
         if (frame == sprite->m_nFrame)
             frame = static_cast<int>(Rand() % 4 + 1);
-        ShowFrame(sprite, frame);
+        sprite->SelectFrame(frame);
     }
     logic.m_nDelay = 20;
     return 0;
@@ -114,7 +102,7 @@ int LogoStarLogic(CSprite* sprite)
         // 0, 2, 1, 3 and round again; the twinkle slows down by a millisecond a step.
         static constexpr std::int32_t kNext[4] = {2, 3, 1, 0};
         cycle = cycle >= 0 && cycle < 4 ? kNext[cycle] : 0;
-        ShowFrame(sprite, cycle);
+        sprite->SelectFrame(cycle);
         logic.m_nDelay = static_cast<std::uint32_t>(steps);
     }
     return 0;
@@ -132,7 +120,7 @@ int LogoUrlLogic(CSprite* sprite)
         const CImageSet* set = sprite->m_pImageSet;
         if (set && sprite->m_nFrame < set->m_nHighest) {
             const std::int32_t next = sprite->m_nFrame + 1;
-            ShowFrame(sprite, set->GetImage(next) ? next : set->m_nLowest);
+            sprite->SelectFrame(set->GetImage(next) ? next : set->m_nLowest);
         }
     }
     logic.m_nDelay = 50;
@@ -257,12 +245,7 @@ bool CLogoScreen::OnLButtonDown(WPARAM, int, int)
     return true;
 }
 
-bool CLogoScreen::Redraw(bool)
-{
-    char name[kMaxBackgroundName + 1];
-    std::snprintf(name, sizeof name, "%s", m_szBackground[0] ? m_szBackground : "Logo");
-    return ShowBackground(*this, name);
-}
+bool CLogoScreen::Redraw(bool) { return ShowBackground(*this, "Logo"); }
 
 bool CLogoScreen::RecreateImages() { return CGameState::RecreateImages() && RenewBackground(*this); }
 bool CLogoScreen::RestoreImages() { return CGameState::RestoreImages() && RenewBackground(*this); }

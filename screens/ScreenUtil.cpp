@@ -9,6 +9,7 @@
 #include "gui/GuiImageControls.h"
 #include "libs/DDrawMgr/Dirsurf.h"
 #include "libs/DDrawMgr/ImageSet.h"
+#include "platform/window.h"
 #include "screens/DialogScreen.h"
 #include "screens/MessageBox.h"
 
@@ -23,6 +24,14 @@ bool RenewBackground(CGameState& screen)
     char name[CGameState::kMaxBackgroundName + 1];
     std::snprintf(name, sizeof name, "%s", screen.m_szBackground);
     return screen.LoadBackground(name, 2, false);
+}
+
+void HideCursorInFullScreen()
+{
+    CFramework* root = g_ScreenServices.framework;
+    if (root && !root->IsWindowed())
+        while (ShowCursor(FALSE) >= 0) {
+        }
 }
 
 void UseMessageBoxFrame(CDialogScreen& dialog, int frame)

@@ -8,6 +8,8 @@ class CGameState;
 // last background is loaded into it again, so that frames running before the redraw show the
 // picture. True also for a screen without a background.
 bool RenewBackground(CGameState& screen);
+// The cursor hidden while the display is full screen (the title shows it again).
+void HideCursorInFullScreen();
 
 class CDialogScreen;
 
