@@ -13,7 +13,6 @@
 #include "game/SoundCues.h"
 #include "gui/GuiImageControls.h"
 #include "platform/messages.h"
-#include "platform/timer.h"
 #include "screens/MessageBox.h"
 #include "screens/ScreenUtil.h"
 
@@ -80,7 +79,6 @@ bool CTipsDialog::Enter(int id, int p1, int p2, int flags)
     m_nEscCommand = CMD_CANCEL;
     if (!EnterDialog(id, p1, p2, flags))
         return false;
-    m_nOpenTime = GetTickCount();
     PlayGameplayTipCue();
     return true;
 }
@@ -136,7 +134,6 @@ bool CTipsDialog::OnCommand(int, int id, LPARAM)
         ChooseTip();
         m_bControlsBuilt = false;
         Redraw(false);
-        m_nOpenTime = GetTickCount();
         return true;
     default:
         return false;

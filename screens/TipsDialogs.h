@@ -2,7 +2,6 @@
 // GAMEPLAY shows the gameplay tips over the play screen, one picture page at a time, with
 // buttons to resume, to see the next tip and to switch tips off. LEVEL lets the player start a
 // new game at level 1, 10, 20 ... 90, as far as the highest level reached so far allows.
-#include <cstdint>
 
 #include "screens/DialogScreen.h"
 
@@ -45,7 +44,6 @@ public:
     virtual bool DrawTip(bool redraw);
 
     bool m_bShowNext = true;
-    std::uint32_t m_nOpenTime = 0;
 
 private:
     // The tip to show and its page, as every opening and the next button choose them.
