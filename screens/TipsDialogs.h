@@ -2,7 +2,6 @@
 // GAMEPLAY shows the gameplay tips over the play screen, one picture page at a time, with
 // buttons to resume, to see the next tip and to switch tips off. LEVEL lets the player start a
 // new game at level 1, 10, 20 ... 90, as far as the highest level reached so far allows.
-
 #include "screens/DialogScreen.h"
 
 constexpr int CMD_TIPSCLOSED = 42200;
