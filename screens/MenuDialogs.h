@@ -25,8 +25,6 @@ public:
 
     bool Enter(int id, int p1, int p2, int flags) override;
     bool OnCommand(int notifyCode, int id, LPARAM lParam) override;
-    bool OnRButtonDown(WPARAM, int, int) override { return true; }
-    bool OnChar(WPARAM, LPARAM) override { return true; }
     int BuildControls() override;
     bool DrawDialog(bool redraw) override { return DrawBoxWithControls(redraw); }
 };
@@ -41,8 +39,6 @@ public:
     bool Enter(int id, int p1, int p2, int flags) override;
     bool Frame() override;
     bool OnCommand(int notifyCode, int id, LPARAM lParam) override;
-    bool OnRButtonDown(WPARAM, int, int) override { return true; }
-    bool OnChar(WPARAM, LPARAM) override { return true; }
     int BuildControls() override;
     bool DrawDialog(bool redraw) override { return DrawBoxWithControls(redraw); }
     bool Redraw(bool noPresent) override;

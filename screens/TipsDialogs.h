@@ -35,8 +35,6 @@ public:
     bool Enter(int id, int p1, int p2, int flags) override;
     bool OnCommand(int notifyCode, int id, LPARAM lParam) override;
     bool OnKeyDown(WPARAM key, LPARAM lParam) override;
-    bool OnRButtonDown(WPARAM, int, int) override { return true; }
-    bool OnChar(WPARAM, LPARAM) override { return true; }
     int BuildControls() override;
     bool DrawDialog(bool redraw) override;
     // The page at the box position; false without the page picture.
@@ -57,8 +55,6 @@ public:
     bool Enter(int id, int p1, int p2, int flags) override;
     bool OnCommand(int notifyCode, int id, LPARAM lParam) override;
     bool OnKeyDown(WPARAM key, LPARAM lParam) override;
-    bool OnRButtonDown(WPARAM, int, int) override { return true; }
-    bool OnChar(WPARAM, LPARAM) override { return true; }
     int BuildControls() override;
     bool DrawDialog(bool redraw) override { return DrawBoxWithControls(redraw); }
 };
