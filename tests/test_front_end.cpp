@@ -346,6 +346,10 @@ TEST_F(FrontEnd, TitleShowsPlayWithoutASavedGame)
     EXPECT_TRUE(CentredAt(ControlOf(title->m_Buttons, CMD_EXIT), 560, 560));
     EXPECT_TRUE(ControlOf(title->m_Buttons, CMD_NEWGAME)->IsFlashing());
     Shot("title");
+
+    SendMessage(g_hMainWnd, WM_COMMAND, CMD_HELP, 0);
+    EXPECT_EQ(CurrentId(), GS_MESSAGEBOX);
+    EXPECT_STREQ(g_MessageBoxRequest.szText, "CLICK THE \"PLAY\" BUTTON TO START A NEW GAME.");
 }
 
 TEST_F(FrontEnd, TitleShowsNewGameAndResumeWithASavedGame)
@@ -359,6 +363,10 @@ TEST_F(FrontEnd, TitleShowsNewGameAndResumeWithASavedGame)
     EXPECT_TRUE(CentredAt(ControlOf(title->m_Buttons, CMD_RESUMESAVEDGAME), 560, 452));
     EXPECT_TRUE(CentredAt(ControlOf(title->m_Buttons, CMD_EXIT), 560, 578));
     Shot("title_saved_game");
+
+    SendMessage(g_hMainWnd, WM_COMMAND, CMD_HELP, 0);
+    EXPECT_EQ(CurrentId(), GS_MESSAGEBOX);
+    EXPECT_NE(std::string(g_MessageBoxRequest.szText).find("RESUME SAVED GAME"), std::string::npos);
 }
 
 TEST_F(FrontEnd, TitleMusicStartsAfterHalfASecondAndRepeatsEvery36Seconds)
