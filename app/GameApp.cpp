@@ -16,14 +16,15 @@
 #include "game/TrackLayout.h"
 #include "gui/DialogPainter.h"
 #include "gui/StringTable.h"
-#include "pictures/PictureDatabase.h"
 #include "libs/DDrawMgr/ImageSurface.h"
+#include "pictures/PictureDatabase.h"
 #include "platform/datadir.h"
 #include "platform/filetime.h"
 #include "platform/ini.h"
 #include "platform/logfile.h"
 #include "platform/msgbox.h"
 #include "platform/random.h"
+#include "platform/resources.h"
 #include "platform/timer.h"
 #include "platform/trace.h"
 #include "platform/window.h"
@@ -119,7 +120,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     if (!OpenPictureDatabase()) {
         MessageBox(nullptr, "ERROR - Unable to access the picture database file!", kGameName, MB_ICONWARNING);
         PostMessage(g_hMainWnd, WM_CLOSE, 0, 0);
-        return StartFailed("the picture database could not be read or written");
+        return StartFailed("the picture database could not be opened");
     }
 
     if (!StartDisplay())
@@ -174,7 +175,9 @@ bool CGameApp::TryPictureDatabaseAt(const std::string& path)
                       "were written in its place.\n",
                       path.c_str(), aside.c_str());
     }
-    m_bPicturesRead = ExtractResourceToFile("PICTURES", "PICDB", path.c_str()) &&
+    // Written whole or not at all: a copy cut short would read as a database that lacks pictures.
+    const platform::ResourceData copy = platform::FindResource("PICTURES", "PICDB");
+    m_bPicturesRead = copy && ReplaceFileAtomically(path, copy.data, copy.size) &&
                       g_PictureDatabase.ReadIndex(path.c_str()) > 0;
     return m_bPicturesRead;
 }

@@ -1,5 +1,7 @@
 #include "app/StateMgr.h"
 
+#include "pictures/CreateScreen.h"
+#include "pictures/PictureDialog.h"
 #include "screens/DialogScreen.h"
 #include "screens/LoadingScreen.h"
 #include "screens/LogoScreens.h"
@@ -152,6 +154,10 @@ CStateBase* NewOwnScreen(int id)
         return new CTipsDialog;
     case GS_LOAD:
         return new CLoadDialog;
+    case GS_PICTURE:
+        return new CPictureDialog;
+    case GS_CREATE:
+        return new CCreateScreen;
     default:
         return nullptr;
     }

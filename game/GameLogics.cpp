@@ -1,5 +1,6 @@
 #include "game/GameLogics.h"
 
+#include <algorithm>
 #include <array>
 
 #include "app/AppGlobals.h"
@@ -43,6 +44,21 @@ constexpr int kLevelUpDeadlineMs = 3500;
 constexpr int kAlphaCycleMs = 750;
 constexpr int kFlyingObjectLowestY = 650;
 constexpr std::uint8_t kShadowAlpha = 150;
+constexpr int kScoreDigitSpacing = 31;
+constexpr int kScoreDigitSpinGapMs = 150;
+constexpr int kMaxScoreDigits = 10;
+// ScoreNumberLogic keeps the value its digits show; a digit its index, the digit it shows,
+// the one it turns to, and when its spin starts.
+enum : int { kScoreNumberShown = 2 };
+enum : int { kDigitIndex = 0, kDigitShown = 1, kDigitTarget = 2 };
+enum : std::int32_t { kDigitSpinning = 20 };
+
+int DigitOf(int value, int width, int index)
+{
+    for (int i = index + 1; i < width; ++i)
+        value /= 10;
+    return value % 10;
+}
 
 void SetSpan(CLogic& logic, std::int64_t start, std::int64_t end)
 {
@@ -86,29 +102,33 @@ bool AnyInputThisFrame() { return g_bLeftClickThisFrame || g_bRightClickThisFram
 
 bool GameClockReached(const CLogic& logic, int word) { return GameNow() >= logic.m_anTimes[word]; }
 
+// The fade states of a sign or pop-up: fading in, then standing (true), then fading out.
+bool StepSignFades(CSprite* sprite)
+{
+    CLogic& logic = *sprite->m_pLogic;
+    if (logic.m_nEvent == kStateFadeIn) {
+        if (RunFadeIn(sprite))
+            logic.m_nEvent = kStateRunning;
+        return false;
+    }
+    if (logic.m_nEvent == kStateFadeOut) {
+        RunFadeOut(sprite);
+        return false;
+    }
+    return logic.m_nEvent == kStateRunning;
+}
+
 // The hint pop-ups: fade in, wait for their closing test, fade out.
 void RunHint(CSprite* sprite, bool (*closes)(CSprite*))
 {
     CLogic& logic = *sprite->m_pLogic;
-    switch (logic.m_nEvent) {
-    case kLogicEventNew:
+    if (logic.m_nEvent == kLogicEventNew) {
         Hide(sprite);
         logic.m_anTimes[kTimeDeadline] = static_cast<std::int32_t>(GameNow() + kHintLifetimeMs);
         StartFadeIn(sprite, kSignFadeInMs);
-        break;
-    case kStateFadeIn:
-        if (RunFadeIn(sprite))
-            logic.m_nEvent = kStateRunning;
-        break;
-    case kStateRunning:
-        if (g_nPlayPhase != PHASE_PLAYING || GameClockReached(logic, kTimeDeadline) || closes(sprite))
-            StartFadeOut(sprite, kSignFadeOutMs);
-        break;
-    case kStateFadeOut:
-        RunFadeOut(sprite);
-        break;
-    default:
-        break;
+    } else if (StepSignFades(sprite) &&
+               (g_nPlayPhase != PHASE_PLAYING || GameClockReached(logic, kTimeDeadline) || closes(sprite))) {
+        StartFadeOut(sprite, kSignFadeOutMs);
     }
 }
 
@@ -134,8 +154,8 @@ constexpr std::array<GameLogicEntry, 49> kGameLogics{{
     {"LogoBallLogic", nullptr},
     {"LogoStarLogic", nullptr},
     {"LogoUrlLogic", nullptr},
-    {"ScoreNumberLogic", nullptr},
-    {"ScoreDigitLogic", nullptr},
+    {"ScoreNumberLogic", ScoreNumberLogic},
+    {"ScoreDigitLogic", ScoreDigitLogic},
     {"ScoreAlphaOutLogic", ScoreAlphaOutLogic},
     {"ScoreAlphaDestLogic", ScoreAlphaDestLogic},
     {"ScoreSingleAddLogic", ScoreSingleAddLogic},
@@ -282,29 +302,16 @@ int PopupStaticHintLogic(CSprite* sprite)
 int LevelUpSignLogic(CSprite* sprite)
 {
     CLogic& logic = *sprite->m_pLogic;
-    switch (logic.m_nEvent) {
-    case kLogicEventNew:
+    if (logic.m_nEvent == kLogicEventNew) {
         Hide(sprite);
         sprite->SetImageSet("GAME_SIGNS_LEVELUP");
         logic.m_anTimes[kTimeDeadline] = static_cast<std::int32_t>(GameNow() + kLevelUpDeadlineMs);
         StartFadeIn(sprite, kSignFadeInMs);
-        break;
-    case kStateFadeIn:
-        if (RunFadeIn(sprite))
-            logic.m_nEvent = kStateRunning;
-        break;
-    case kStateRunning:
-        if (AnyInputThisFrame() || GameClockReached(logic, kTimeDeadline) || g_nPlayPhase != PHASE_ENDLEVEL) {
-            if (g_nPlayPhase == PHASE_ENDLEVEL)
-                PostMessage(g_hMainWnd, WM_COMMAND, CMD_GOTOPHASE, PHASE_NEXTLEVEL);
-            StartFadeOut(sprite, kSignFadeOutMs);
-        }
-        break;
-    case kStateFadeOut:
-        RunFadeOut(sprite);
-        break;
-    default:
-        break;
+    } else if (StepSignFades(sprite) &&
+               (AnyInputThisFrame() || GameClockReached(logic, kTimeDeadline) || g_nPlayPhase != PHASE_ENDLEVEL)) {
+        if (g_nPlayPhase == PHASE_ENDLEVEL)
+            PostMessage(g_hMainWnd, WM_COMMAND, CMD_GOTOPHASE, PHASE_NEXTLEVEL);
+        StartFadeOut(sprite, kSignFadeOutMs);
     }
     return 0;
 }
@@ -312,8 +319,7 @@ int LevelUpSignLogic(CSprite* sprite)
 int GameOverSignLogic(CSprite* sprite)
 {
     CLogic& logic = *sprite->m_pLogic;
-    switch (logic.m_nEvent) {
-    case kLogicEventNew: {
+    if (logic.m_nEvent == kLogicEventNew) {
         Hide(sprite);
         sprite->SetImageSetFrame("GAME_SIGNS_GAMEOVER", g_nGameOverKind);
         StartFadeIn(sprite, kSignFadeInMs);
@@ -321,29 +327,17 @@ int GameOverSignLogic(CSprite* sprite)
         if (CSpriteMgr* sprites = GameSprites())
             if (CSprite* shadow = sprites->CreateSprite(kGameOverShadowId, -999, -999, 0, "GameOverSignShadowLogic", 0))
                 shadow->SetLinked(sprite);
-        break;
+        return 0;
     }
-    case kStateFadeIn:
-        if (!logic.m_anData[kDataPlayed] && GameClockReached(logic, kTimeStart)) {
-            logic.m_anData[kDataPlayed] = 1;
-            PlayGameOverCue();
-        }
-        if (RunFadeIn(sprite))
-            logic.m_nEvent = kStateRunning;
-        break;
-    case kStateRunning:
-        if (g_nPlayPhase != PHASE_GAMEOVERSIGN || AnyInputThisFrame()) {
-            StartFadeOut(sprite, kSignFadeOutMs);
-            if (g_nPlayPhase != PHASE_GAMEOVER)
-                PostMessage(g_hMainWnd, WM_COMMAND, CMD_PHASEAFTERSIGN, PHASE_GAMEOVER);
-            KillSpritesWithId(GameSprites(), kGameOverShadowId, false);
-        }
-        break;
-    case kStateFadeOut:
-        RunFadeOut(sprite);
-        break;
-    default:
-        break;
+    if (logic.m_nEvent == kStateFadeIn && !logic.m_anData[kDataPlayed] && GameClockReached(logic, kTimeStart)) {
+        logic.m_anData[kDataPlayed] = 1;
+        PlayGameOverCue();
+    }
+    if (StepSignFades(sprite) && (g_nPlayPhase != PHASE_GAMEOVERSIGN || AnyInputThisFrame())) {
+        StartFadeOut(sprite, kSignFadeOutMs);
+        if (g_nPlayPhase != PHASE_GAMEOVER)
+            PostMessage(g_hMainWnd, WM_COMMAND, CMD_PHASEAFTERSIGN, PHASE_GAMEOVER);
+        KillSpritesWithId(GameSprites(), kGameOverShadowId, false);
     }
     return 0;
 }
@@ -398,27 +392,85 @@ int AniAlphaForwardLogic(CSprite* sprite)
 int SignLogic(CSprite* sprite)
 {
     CLogic& logic = *sprite->m_pLogic;
-    switch (logic.m_nEvent) {
-    case kLogicEventNew:
+    if (logic.m_nEvent == kLogicEventNew) {
         Hide(sprite);
         StartFadeIn(sprite, kSignFadeInMs);
-        break;
-    case kStateFadeIn:
-        if (RunFadeIn(sprite))
+    } else if (StepSignFades(sprite) && AnyInputThisFrame()) {
+        StartFadeOut(sprite, kSignFadeOutMs);
+        if (logic.m_anData[kDataCommand] > 0)
+            PostMessage(g_hMainWnd, WM_COMMAND, static_cast<WPARAM>(logic.m_anData[kDataCommand]), logic.m_anData[kDataParam]);
+    }
+    return 0;
+}
+
+int ScoreNumberLogic(CSprite* sprite)
+{
+    CLogic& logic = *sprite->m_pLogic;
+    const int width = std::clamp(logic.m_anData[kScoreNumberWidth], 1, kMaxScoreDigits);
+    const int value = std::max(0, logic.m_anData[kScoreNumberValue]);
+    if (logic.m_nEvent == kLogicEventNew) {
+        Hide(sprite);
+        logic.m_anData[kScoreNumberShown] = 0;
+        CSpriteMgr* sprites = GameSprites();
+        for (int i = 0; i < width && sprites; ++i)
+            if (CSprite* digit = sprites->CreateSprite(kScoreDigitId, sprite->m_nX + i * kScoreDigitSpacing, sprite->m_nY, sprite->m_nZ,
+                                                       "ScoreDigitLogic", 0)) {
+                digit->SetLinked(sprite);
+                digit->m_pLogic->m_anData[kDigitIndex] = i;
+            }
+        logic.m_nEvent = kStateRunning;
+    }
+    const int shown = logic.m_anData[kScoreNumberShown];
+    if (value == shown)
+        return 0;
+    // The changed digits spin one after another, left to right.
+    const std::int64_t now = GameNow();
+    int changed = 0;
+    std::vector<CSprite*> digits;
+    for (CSprite* other : sprite->Manager()->ListedSprites())
+        if (other->m_nId == kScoreDigitId && other->GetLinked() == sprite)
+            digits.push_back(other);
+    std::sort(digits.begin(), digits.end(), [](CSprite* a, CSprite* b) { return a->m_pLogic->m_anData[kDigitIndex] < b->m_pLogic->m_anData[kDigitIndex]; });
+    for (CSprite* digit : digits) {
+        CLogic& state = *digit->m_pLogic;
+        const int target = DigitOf(value, width, state.m_anData[kDigitIndex]);
+        if (target == DigitOf(shown, width, state.m_anData[kDigitIndex]))
+            continue;
+        state.m_anData[kDigitTarget] = target;
+        state.m_anTimes[kTimeStart] = static_cast<std::int32_t>(now + changed++ * kScoreDigitSpinGapMs);
+    }
+    logic.m_anData[kScoreNumberShown] = value;
+    return 0;
+}
+
+int ScoreDigitLogic(CSprite* sprite)
+{
+    CLogic& logic = *sprite->m_pLogic;
+    const CSprite* number = sprite->GetLinked();
+    if (!number) {
+        HideAndDelete(sprite);
+        return 0;
+    }
+    if (logic.m_nEvent == kLogicEventNew) {
+        sprite->SetFlag(kSpriteNoCollision);
+        sprite->m_pImageSet = number->m_pImageSet;
+        sprite->SelectFrame(0);
+        logic.m_anData[kDigitShown] = logic.m_anData[kDigitTarget] = 0;
+        logic.m_nEvent = kStateRunning;
+    }
+    if (logic.m_nEvent == kStateRunning && logic.m_anData[kDigitTarget] != logic.m_anData[kDigitShown] &&
+        GameClockReached(logic, kTimeStart)) {
+        sprite->SetAni("GAME_LETTERSPIN", false);
+        logic.m_nEvent = kDigitSpinning;
+    }
+    if (logic.m_nEvent == kDigitSpinning) {
+        StepAnimation(sprite);
+        if (sprite->m_AniPlayer.Stopped()) {
+            logic.m_anData[kDigitShown] = logic.m_anData[kDigitTarget];
+            sprite->m_pImageSet = number->m_pImageSet;
+            sprite->SelectFrame(logic.m_anData[kDigitShown]);
             logic.m_nEvent = kStateRunning;
-        break;
-    case kStateRunning:
-        if (AnyInputThisFrame()) {
-            StartFadeOut(sprite, kSignFadeOutMs);
-            if (logic.m_anData[kDataCommand] > 0)
-                PostMessage(g_hMainWnd, WM_COMMAND, static_cast<WPARAM>(logic.m_anData[kDataCommand]), logic.m_anData[kDataParam]);
         }
-        break;
-    case kStateFadeOut:
-        RunFadeOut(sprite);
-        break;
-    default:
-        break;
     }
     return 0;
 }

@@ -7,5 +7,4 @@ CSpriteMgr* GameSprites() { return g_ScreenServices.framework ? g_ScreenServices
 CImageSetMgr* GameImageSets() { return g_ScreenServices.framework ? g_ScreenServices.framework->m_pImageSetMgr.get() : nullptr; }
 CSoundSetMgr* GameSoundSet() { return g_ScreenServices.framework ? g_ScreenServices.framework->m_pSoundSetMgr.get() : nullptr; }
 CEffectsList* GameEffects() { return g_ScreenServices.framework ? g_ScreenServices.framework->m_pEffectsList.get() : nullptr; }
-CAniMgr* GameAnimations() { return g_ScreenServices.framework ? g_ScreenServices.framework->m_pAniMgr.get() : nullptr; }
 CRezArchive* GameArchive() { return g_ScreenServices.archive; }

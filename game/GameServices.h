@@ -1,7 +1,6 @@
 #pragma once
 // Where the game's pieces find the framework's managers: the root of the running program
 // (g_ScreenServices). Each answers null while no framework is bound.
-class CAniMgr;
 class CEffectsList;
 class CImageSetMgr;
 class CRezArchive;
@@ -12,5 +11,4 @@ CSpriteMgr* GameSprites();
 CImageSetMgr* GameImageSets();
 CSoundSetMgr* GameSoundSet();
 CEffectsList* GameEffects();
-CAniMgr* GameAnimations();
 CRezArchive* GameArchive();

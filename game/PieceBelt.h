@@ -47,7 +47,6 @@ public:
     bool IsFast() const { return m_fSpeed == kFastSpeed; }
     int SpawnCountdown() const { return m_nSpawnCountdown; }
     void SetSpawnCountdown(int ms) { m_nSpawnCountdown = ms; }
-    void ClearPieces() { m_nCount = 0; }
 
 private:
     int Limit() const { return m_nKind == BELT_MAIN ? kMaxMainPieces : kMaxIds; }

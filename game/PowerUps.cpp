@@ -184,12 +184,10 @@ void ApplyPowerup(CSprite* /*sprite*/, const CPiece* piece, int kind, int* multi
     }
 }
 
-const char* PowerupSetName(int kind) { return kind >= 1 && kind <= kPowerupKinds ? kSetNames[kind] : ""; }
-
 CImageSet* GetPowerupImageSet(int kind)
 {
     CImageSetMgr* sets = GameImageSets();
-    return sets ? sets->Find(PowerupSetName(kind)) : nullptr;
+    return sets && kind >= 1 && kind <= kPowerupKinds ? sets->Find(kSetNames[kind]) : nullptr;
 }
 
 void CreatePowerupIcon(CSprite* pieceSprite)

@@ -51,7 +51,6 @@ int PickPowerupOfFamily(int family);
 void ApplyPowerup(CSprite* sprite, const CPiece* piece, int kind, int* multiplier, int* fill);
 // "GAME_POWERUPS_<kind>", or null for a kind outside 1..15 or a set not loaded.
 CImageSet* GetPowerupImageSet(int kind);
-const char* PowerupSetName(int kind);
 // The icon sprite that rides on the piece sprite; the piece keeps its unique id.
 void CreatePowerupIcon(CSprite* pieceSprite);
 

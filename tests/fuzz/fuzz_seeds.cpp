@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "game/CargoGrid.h"
 #include "game/LevelParams.h"
 #include "game/Piece.h"
+#include "pictures/PictureDatabase.h"
 #include "libs/DDrawMgr/ImageReaders.h"
 #include "platform/bytes.h"
 #include "platform/imaging.h"
@@ -20,6 +22,7 @@
 #include "support/ani_builder.h"
 #include "support/image_fixtures.h"
 #include "support/ogg_fixtures.h"
+#include "support/picture_fixtures.h"
 #include "support/sound_fixture.h"
 #include "support/sprite_world.h"
 
@@ -257,6 +260,21 @@ void MapSeeds()
     Seed("fuzz_tile_map", "map", map);
 }
 
+// A picture database of two pictures, one custom and one built-in.
+void PictureDatabaseSeeds()
+{
+    std::filesystem::create_directories(g_out);
+    const std::string path = (g_out / "picture_database.tmp").string();
+    auto database = std::make_unique<CPictureDatabase>();
+    const Bytes png = fixtures::PngPicture(144, 288);
+    if (fixtures::MakeEmptyPictureFile(path) &&
+        database->AddPicture(path.c_str(), "a.png", 0, static_cast<std::uint32_t>(png.size()), png.data(), 1) &&
+        database->AddPicture(path.c_str(), "b_denver.png", 0, static_cast<std::uint32_t>(png.size()), png.data(), 2002) &&
+        database->WriteIndex(path.c_str()))
+        Seed("fuzz_picture_database", "two", fixtures::ReadBytes(path));
+    std::filesystem::remove(path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -274,5 +292,6 @@ int main(int argc, char** argv)
     GameSeeds();
     TextSeeds();
     MapSeeds();
+    PictureDatabaseSeeds();
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "support/game_host.h"
 
+#include <cstdlib>
+#include <fstream>
+
 #include "app/AppGlobals.h"
 #include "app/GameState.h"
 #include "app/SaveGames.h"
@@ -17,13 +20,17 @@
 #include "game/TrackLayout.h"
 #include "game/Train.h"
 #include "libs/DSndMgr/SoundSet.h"
+#include "libs/DDrawMgr/DisplayPages.h"
+#include "libs/DDrawMgr/Dirsurf.h"
 #include "platform/audio.h"
+#include "platform/imaging.h"
 #include "platform/messages.h"
 #include "platform/present.h"
 #include "platform/timer.h"
 #include "platform/window.h"
 #include "rez/GameArchive.h"
 #include "sprites/Ani.h"
+#include "sprites/EffectsList.h"
 #include "sprites/ImageSetMgr.h"
 #include "sprites/SpriteMgr.h"
 
@@ -211,6 +218,33 @@ std::vector<std::pair<int, LPARAM>> GameHost::Posted()
     while (PeekMessage(&msg, g_hMainWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE))
         posted.emplace_back(static_cast<int>(LOWORD(msg.wParam)), msg.lParam);
     return posted;
+}
+
+void GameHost::Shoot(const char* name)
+{
+    const char* folder = std::getenv("BRAKKEL_SHOTS");
+    if (!folder || !*folder)
+        return;
+    CDisplayPages& pages = *root.m_pDisplayPages;
+    CDirSurf* back = pages.BackPage()->Surface();
+    root.m_pEffectsList->DrawAll(back, pages.ThirdPage()->Surface(), 0);
+    root.m_pSpriteMgr->DrawAll(back);
+    pages.Present();
+    std::vector<std::uint8_t> rgb;
+    int width = 0, height = 0;
+    platform::RasterImage image;
+    if (!platform::ReadPresentedFrameRgb888(rgb, width, height) || !image.Create(width, height, 24))
+        return;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+            image.SetPixel(x, height - 1 - y, platform::Rgb{p[0], p[1], p[2]});  // rows from the bottom
+        }
+    std::vector<std::uint8_t> png;
+    if (!image.EncodePng(png))
+        return;
+    std::ofstream out(std::string(folder) + "/" + name + ".png", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 }
 
 bool GameHost::Sounding(const char* name) const

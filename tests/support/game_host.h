@@ -51,6 +51,9 @@ protected:
     std::vector<std::pair<int, LPARAM>> TakeCommands();
     // Whether the sound of that name has a voice playing.
     bool Sounding(const char* name) const;
+    // With BRAKKEL_SHOTS set: the screen as the PLAY screen draws it (background, queued
+    // effects, sprites) into <BRAKKEL_SHOTS>/<name>.png.
+    void Shoot(const char* name);
     // Stops every sound, so that the next checks see only new ones.
     void Hush();
 
