@@ -7,6 +7,9 @@
 #include "screens/LogoScreens.h"
 #include "screens/MenuDialogs.h"
 #include "screens/ModeDialogs.h"
+#include "screens/NetDialogs.h"
+#include "screens/ScoreNameDialog.h"
+#include "screens/ScoresScreen.h"
 #include "screens/TipsDialogs.h"
 #include "screens/TitleScreen.h"
 
@@ -144,10 +147,22 @@ CStateBase* NewOwnScreen(int id)
         return new CMenuDialog;
     case GS_OPTIONS:
         return new COptionsDialog;
+    case GS_SCORENAME:
+        return new CScoreNameDialog;
+    case GS_SCORES:
+        return new CScoresScreen;
+    case GS_EMAILCAPTURE:
+        return new CEmailCaptureDialog;
+    case GS_NETCHECK:
+        return new CNetCheckDialog;
+    case GS_NONET:
+        return new CNoNetDialog;
     case GS_SELECT:
         return new CModeSelectDialog;
     case GS_LOADING:
         return new CLoadingScreen;
+    case GS_NOCOMM:
+        return new CNoCommDialog;
     case GS_LEVEL:
         return new CLevelDialog;
     case GS_GAMEPLAY:
