@@ -10,9 +10,16 @@
 #include "app/SaveGames.h"
 #include "app/StateMgr.h"
 #include "app/WindowBase.h"
+#include "game/GameGlobals.h"
+#include "game/GameLogics.h"
+#include "game/Music.h"
+#include "game/TrackLayout.h"
 #include "gui/DialogPainter.h"
 #include "gui/StringTable.h"
 #include "libs/DDrawMgr/ImageSurface.h"
+#include "net/HighScoreMgr.h"
+#include "net/NetLog.h"
+#include "net/TolServerPost.h"
 #include "pictures/PictureDatabase.h"
 #include "platform/datadir.h"
 #include "platform/filetime.h"
@@ -104,7 +111,9 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     m_ProgramStartTime = NowAsFileTime();
     m_nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
     m_nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
-    // The server-post queue and the four leader-board tables start here once they exist.
+    SetNetLog(m_bLogging ? &m_Log : nullptr);
+    if (!g_ServerPost.Init(m_bLogging ? &m_Log : nullptr))
+        Trace("Unable to start the server-post queue\n");
     SetTargetFps(kTargetFps);
     SRand(GetTickCount());
 
@@ -112,6 +121,8 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
         return StartFailed("the game's archive could not be opened");
     g_ScreenServices = {&m_Root, &m_Archive, &m_nFps};
     LoadSettings();
+    // The board tables come after the settings, which name the service's host.
+    InitBoardTables();
     if (!OpenPictureDatabase()) {
         MessageBox(nullptr, "ERROR - Unable to access the picture database file!", kGameName, MB_ICONWARNING);
         PostMessage(g_hMainWnd, WM_CLOSE, 0, 0);
@@ -125,7 +136,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     g_nEffectsVolume = m_Settings.m_nEffectsVolume;
     m_Root.m_pSoundSetMgr->RegisterDecoder(&m_OggDecoder);
     RegisterCustomImageType(&m_GrmDecoder);
-    // The game's Logic callbacks are registered here once they exist.
+    RegisterGameLogics(m_Root.m_pLogicRegistry.get());
 
     if (!m_States.Init(nullptr))
         return StartFailed("the screens could not start");
@@ -135,6 +146,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     CreateDialogWorkSurfaces(&m_Root);
     if (CSoundItem* beltStop = m_Root.m_pSoundSetMgr->Find("GAME_PIECEBELTSTOP"))
         beltStop->m_nMinRepeatInterval = 333;
+    g_MusicStreams.Clear();
     if (!m_States.Change(GS_LOGO))
         return StartFailed("the first screen could not start");
     g_bAppInitialised = true;
@@ -222,8 +234,18 @@ void CGameApp::LoadGlobalAssets()
 
 void CGameApp::LoadSettings()
 {
-    m_Settings.Load(m_szSettingsPath);
+    CSettingsLinks links;
+    links.pickFirstMusicTrack = [](int storedTrack) {
+        g_nMusicTrack = storedTrack;
+        PickFirstMusicTrack();
+    };
+    links.loadHomeScores = [this](const char* iniPath) {
+        SetLeaderBoardHost(m_Settings.m_sScoresHost.c_str());
+        LoadHomeScoreTables(iniPath);
+    };
+    m_Settings.Load(m_szSettingsPath, links);
     m_bFullScreen = m_Settings.m_bFullScreen;
+    g_nMusicVolume = m_Settings.m_nMusicVolume;
 }
 
 bool CGameApp::SaveSettings()
@@ -237,8 +259,10 @@ bool CGameApp::SaveSettings()
     state.bWindowed = m_Root.IsWindowed();
     state.bSoundEnabled = g_bSoundEnabled != 0;
     state.nEffectsVolume = g_nEffectsVolume;
-    state.nMusicTrack = m_Settings.m_nMusicTrack;
-    if (m_Settings.Save(m_szSettingsPath, state))
+    state.nMusicTrack = g_nMusicTrack;
+    CSettingsLinks links;
+    links.saveHomeScores = &SaveHomeScoreTables;
+    if (m_Settings.Save(m_szSettingsPath, state, links))
         return true;
     m_Log.Log("The settings could not be saved to %s.\n", m_szSettingsPath);
     std::fprintf(stderr, "%s: the settings could not be saved to %s\n", kGameName, m_szSettingsPath);
@@ -260,8 +284,13 @@ void CGameApp::Term()
     }
     // Every screen, and whatever a screen owns, goes while the framework and the log live.
     m_States.Term();
+    TermBoardTables();
+    g_ServerPost.Term();
+    SetNetLog(nullptr);
+    g_TrackLayout.Clear();
     SetDialogStateMgr(nullptr);
     FreeDialogWorkSurfaces(&m_Root);
+    g_MusicStreams.Clear();
     m_Root.Shutdown();
     if (m_Archive.IsOpen())
         m_Archive.Close();
@@ -288,6 +317,7 @@ int CGameApp::Update()
     if (g_bFrameFreeze && g_bCheatMode)
         return 1;
     FrameStep();
+    g_MusicStreams.Update();
     AdvanceGameClock();
     SampleMousePosition();
     ForwardToScreen([](CStateBase& screen) { return screen.Frame(); });
@@ -436,6 +466,7 @@ void CGameApp::SetVolumes(int effects, int music)
     music = music < 0 ? 0 : music > 100 ? 100 : music;
     g_nEffectsVolume = effects;
     m_Settings.m_nMusicVolume = music;
+    g_nMusicVolume = music;
     if (m_Root.m_pSoundSetMgr)
         m_Root.m_pSoundSetMgr->SetVolume(2, music);
 }
@@ -457,7 +488,8 @@ void CGameApp::OnMessageBoxClosed(int boxId)
         PostMessage(g_hMainWnd, WM_CLOSE, 0, 0);
         break;
     case BOX_CLEARSCORES:
-        // Both home score tables are emptied here once they exist.
+        g_aHighScoreBoards[kHomeBoards].Clear();
+        g_aHighScoreBoards[kHomeBoards + 1].Clear();
         break;
     case BOX_REMOVEPICTURES:
         g_PictureDatabase.RemoveAllCustom();
@@ -469,13 +501,12 @@ void CGameApp::OnMessageBoxClosed(int boxId)
 
 void CGameApp::NewGame()
 {
-    g_bCheatMode = false;
+    ResetForNewGame();
     m_GameStartTime = NowAsFileTime();
     MakeGuidString(m_szGameGuid);
     // Each custom picture is shown once a game.
     g_PictureDatabase.ResetCustomUse();
     g_PictureDatabase.FlagBuiltInShown();
-    // The cheat-used flag and the score are reset here once the game exists.
     m_States.Change(GS_PLAY);
 }
 

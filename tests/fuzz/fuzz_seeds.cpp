@@ -214,6 +214,31 @@ void TextSeeds()
     SeedText("fuzz_codec", "tiny", std::string(1, '\x01') + letters);
 }
 
+// A put, a get and a picture list of the service, plain and scrambled.
+void ServerSeeds()
+{
+    const std::string put =
+        "name[1]=Ann \\046 Bo&score[1]=500&level[1]=3&avgtime[1]=42&gameguid[1]={9-8-7-6-5-4-3-2-1-0-1}"
+        "&installguid[1]={1A2B-5E6F-7A8B-9C-D-E-F-1-2-3-4}&progstart[1]=133000000000000000"
+        "&gamestart[1]=133000000100000000&gameend[1]=133000000200000000&demo[1]=false"
+        "&action=addscores&game=bk&board=qrv_daily&version=v1.0.kvo (Tue Jun 15 12:55:05 2004)";
+    const std::string get = "action=getscores&board=scn&game=bk&version=v1.0.kvo&start=1&end=20";
+    const std::string list = "action=get&limit=0&nextimage=2132&lasttime=13400000000&thistime=13400000100"
+                             "&installguid={1-2-3-4-5-6-7-8-9-A-B}";
+    const struct {
+        const char* name;
+        std::uint8_t mode;
+        std::string text;
+    } seeds[] = {{"put", 0, put}, {"get", 0, get}, {"list", 2, list}};
+    for (const auto& seed : seeds) {
+        SeedText("fuzz_server_request", seed.name, std::string(1, static_cast<char>(seed.mode)) + seed.text);
+        std::string scrambled(2 * seed.text.size() + 64, '\0');
+        BuildScrambledRequest(seed.text.c_str(), scrambled.data(), scrambled.size(), 0);
+        SeedText("fuzz_server_request", std::string(seed.name) + "_scrambled",
+                 std::string(1, static_cast<char>(seed.mode | 1)) + scrambled.c_str());
+    }
+}
+
 // One main layer of 4 x 3 tiles with two tile sets and a placed sprite, and one rectangle mask.
 void MapSeeds()
 {
@@ -293,5 +318,6 @@ int main(int argc, char** argv)
     TextSeeds();
     MapSeeds();
     PictureDatabaseSeeds();
+    ServerSeeds();
     return 0;
 }
