@@ -1,6 +1,7 @@
 #include "app/StateMgr.h"
 
 #include "pictures/CreateScreen.h"
+#include "pictures/DownloadDialog.h"
 #include "pictures/PictureDialog.h"
 #include "screens/DialogScreen.h"
 #include "screens/NetDialogs.h"
@@ -148,6 +149,8 @@ CStateBase* CGameStateMgr::CreateState(int id)
         return new CCreateScreen;
     case GS_PICTURE:
         return new CPictureDialog;
+    case GS_DOWNLOAD:
+        return new CDownloadDialog;
     default:
         break;
     }
