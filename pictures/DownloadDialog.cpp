@@ -214,6 +214,7 @@ constexpr int kDownloadWorkingFrame = 2;
 constexpr std::size_t kListAnswerBytes = 25344;
 constexpr int kListFlags = CTolServerPost::kFlagSendPlain | CTolServerPost::kFlagPlainAnswer | CTolServerPost::kFlagNoAnswerCheck;
 constexpr int kCheckBoxLabelWidth = 200;
+constexpr int kClearDigitsFrame = 21;
 
 std::int64_t NowSecondsSince1601()
 {
@@ -379,6 +380,14 @@ void CDownloadDialog::DrawCount(int count)
         return;
     const int tens = count > 9 ? count / 10 % 10 : 0;
     const int units = count < 0 ? 0 : count % 10;
+    // The clearing frame is wider than this field: only the field's part of it.
+    const CSpriteFrame* clear = digits->GetImage(kClearDigitsFrame);
+    if (clear && clear->Surface()) {
+        const RECT field{0, 0, 28, 18};
+        m_Painter.SetSourceRect(&field);
+        m_Painter.DrawSurface(m_nBoxLeft + 252, m_nBoxTop + 144, clear->Surface());
+        m_Painter.SetSourceRect(nullptr);
+    }
     m_Painter.DrawFrame(m_nBoxLeft + 262, m_nBoxTop + 153, digits, tens);
     m_Painter.DrawFrame(m_nBoxLeft + 270, m_nBoxTop + 153, digits, units);
 }

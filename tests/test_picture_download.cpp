@@ -174,6 +174,10 @@ TEST_F(DownloadProgram, ThePicturesArriveAndTheTimeMovesOn)
     const PictureEntry* newest = g_PictureDatabase.GetEntry(g_PictureDatabase.HighestIndex() - 2);
     ASSERT_NE(newest, nullptr);
     EXPECT_EQ(newest->m_nCity, CityFromPictureName("_seattle"));
+    // Stored exactly as served.
+    PictureEntry* last = g_PictureDatabase.GetEntry(g_PictureDatabase.HighestIndex());
+    ASSERT_TRUE(last && last->LoadData(pictures::PictureFilePath()));
+    EXPECT_EQ(last->m_Data, CarPicture(2));
     EXPECT_GT(Settings().m_nLastDownloadTime, 1000);
     // The index on disk holds them too.
     CPictureDatabase reread;
@@ -188,8 +192,10 @@ TEST_F(DownloadProgram, ThePicturesArriveAndTheTimeMovesOn)
 
 TEST_F(DownloadProgram, AFailingPictureIsSkippedAndTheTimeStays)
 {
-    // The first listed picture fails every try; the other two come.
-    service.Server().InjectFault(server::Fault::NotFound, server::Service::PictureFile, CDownloadDialog::kMaxFailedTries + 1);
+    // The first listed picture fails every try, not found or larger than the limit; the other
+    // two come.
+    service.Server().InjectFault(server::Fault::NotFound, server::Service::PictureFile, 4);
+    service.Server().InjectFault(server::Fault::OversizedPicture, server::Service::PictureFile, CDownloadDialog::kMaxFailedTries - 3);
     Settings().m_bAlwaysDownload = true;
     Open();
     ASSERT_TRUE(RunUntilClosed());
