@@ -241,7 +241,6 @@ bool IsStoredAlready(const std::string& bytes)
     return false;
 }
 
-
 }  // namespace
 
 CDownloadDialog::CDownloadDialog() = default;
