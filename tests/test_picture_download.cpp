@@ -159,6 +159,9 @@ protected:
 
 TEST_F(DownloadProgram, ThePicturesArriveAndTheTimeMovesOn)
 {
+    // Over a screen that draws itself again under the changing box.
+    Send(CMD_CHANGESTATE, GS_CREATE);
+    harness.RunFrames(2);
     Open();
     EXPECT_EQ(Dialog()->Phase(), CDownloadDialog::kAsk);
     Shot("download_ask.png");
