@@ -36,8 +36,8 @@ public:
     // Writes one cell of the grid in use; false outside it.
     bool Set(int column, int row, int value);
     int CellAt(int x, int y) const;
-    // The column and row under a point of the grid area; kCellOutside beyond the bounds.
-    // Wide, so that a point far outside minus half a piece cannot overflow.
+    // The column and row under a point of the grid area; kCellOutside beyond the bounds. Wide,
+    // so that a point far outside minus half a piece cannot overflow.
     int ColumnUnder(std::int64_t x) const;
     int RowUnder(std::int64_t y) const;
     int LeftColumnFor(const PieceShape* shape, int x) const;

@@ -33,14 +33,14 @@ bool MakeFolders(const std::string& folder)
     return true;
 }
 
-// BRAKKEL_DATA_DIR when set; else the player's data folder. Never the program's own folder:
+// BRAKKEL_DATA_DIR when set, else the player's data folder. Never the program's own folder:
 // a rebuild would lose the files.
 std::string Decide()
 {
     const char* chosen = std::getenv("BRAKKEL_DATA_DIR");
     if (!chosen || !*chosen)
         return platform::UserDataFolder();
-    const std::string folder = WithSlash(chosen);
+    std::string folder = WithSlash(chosen);
     if (!MakeFolders(folder))
         Trace("WARNING - Can't create the data folder %s\n", folder.c_str());
     return folder;
@@ -50,7 +50,6 @@ std::string Decide()
 
 namespace platform {
 
-// $XDG_DATA_HOME/brakkel, with ~/.local/share when that is unset or not absolute.
 std::string UserDataFolder()
 {
     std::string folder;

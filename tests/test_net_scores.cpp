@@ -19,6 +19,7 @@
 #include "net/TolServerPost.h"
 #include "platform/ini.h"
 #include "support/http_fixture.h"
+#include "support/service_fixture.h"
 
 namespace {
 
@@ -371,6 +372,67 @@ TEST_F(ScoreTablesTest, CommPollCombinations)
     table.CommCancel();
     EXPECT_EQ(table.CommPoll(), CHighScoreMgr::COMM_NONE);
     EXPECT_EQ(table.Entry(0).successfulpostsdaily, 0);
+}
+
+// Against our own service: a put and a get of both modes round trip, the put brings the new
+// entry's ranks back, and the daily board forgets a game a day later (server time).
+TEST(ScoreTablesWithTheService, PutsAndGetsOfBothModesAndTheDailyCut)
+{
+    LocalService service("scores");
+    ASSERT_TRUE(service.Start());
+    SetLeaderBoardHost(service.BaseHost().c_str());
+    ASSERT_TRUE(g_ServerPost.Init());
+    const auto finish = [](CHighScoreMgr& table) {
+        int state = table.CommPoll();
+        for (const auto end = Clock::now() + std::chrono::seconds(10); state == CHighScoreMgr::COMM_BUSY && Clock::now() < end;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            state = table.CommPoll();
+        }
+        return state;
+    };
+    struct Mode {
+        const char* board;
+        ScoreKind kind;
+        const char* guid;
+    };
+    const Mode modes[] = {{"qrv", SCOREKIND_AVGTIME, "{1-2-3-4-5-6-7-8-9-A-B}"}, {"scn", SCOREKIND_SINGLES, "{2-2-3-4-5-6-7-8-9-A-B}"}};
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.board);
+        CHighScoreMgr home;
+        ASSERT_TRUE(home.Init(m.board, m.kind, 25));
+        ASSERT_TRUE(home.AddEntry("Bo", 300, 2, 12, "{3-2-3-4-5-6-7-8-9-A-B}", "{F-2-3-4-5-6-7-8-9-A-B}", 1, 2, NowFileTime(), false, 0, 0));
+        ASSERT_TRUE(home.AddEntry("Ann", 900, 5, 40, m.guid, "{F-2-3-4-5-6-7-8-9-A-B}", 1, 2, NowFileTime(), false, 0, 0));
+        g_pNewestScoreEntry = &home.Entry(0);
+        g_nDailyRank = g_nAllTimeRank = 0;
+        ASSERT_TRUE(home.BeginPutEntriesToServer());
+        ASSERT_EQ(finish(home), CHighScoreMgr::COMM_DONE);
+        EXPECT_EQ(g_nDailyRank, 1);
+        EXPECT_EQ(g_nAllTimeRank, 1);
+        CHighScoreMgr daily, allTime;
+        ASSERT_TRUE(daily.Init((std::string(m.board) + "_daily").c_str(), m.kind, 20));
+        ASSERT_TRUE(allTime.Init(m.board, m.kind, 20));
+        for (CHighScoreMgr* board : {&daily, &allTime}) {
+            ASSERT_TRUE(board->BeginGetEntriesFromServer());
+            ASSERT_EQ(finish(*board), CHighScoreMgr::COMM_DONE);
+            ASSERT_EQ(board->Count(), 2);
+            EXPECT_STREQ(board->Entry(0).name, "Ann");
+            EXPECT_EQ(board->Entry(0).third, 40);
+            EXPECT_STREQ(board->Entry(1).name, "Bo");
+        }
+        g_pNewestScoreEntry = nullptr;
+    }
+    service.AdvanceClock(25 * 3600);
+    CHighScoreMgr daily, allTime;
+    ASSERT_TRUE(daily.Init("qrv_daily", SCOREKIND_AVGTIME, 20));
+    ASSERT_TRUE(allTime.Init("qrv", SCOREKIND_AVGTIME, 20));
+    ASSERT_TRUE(daily.BeginGetEntriesFromServer());
+    EXPECT_EQ(finish(daily), CHighScoreMgr::COMM_DONE);
+    EXPECT_EQ(daily.Count(), 0);
+    ASSERT_TRUE(allTime.BeginGetEntriesFromServer());
+    EXPECT_EQ(finish(allTime), CHighScoreMgr::COMM_DONE);
+    EXPECT_EQ(allTime.Count(), 2);
+    g_ServerPost.Term();
+    SetLeaderBoardHost(nullptr);
 }
 
 }  // namespace

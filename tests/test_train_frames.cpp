@@ -106,7 +106,7 @@ TEST_F(TrainFrames, EveryLayoutOfBothModesArrivesIsPackedAndDeparts)
     int terrain = TERRAIN_GRASS;
     for (int mode : {PLAYMODE_SCENIC, PLAYMODE_QUORVIK})
         for (int type = 1; type <= 5; ++type)
-            for (int level : {2, 14}) {
+            for (int level : {mode == PLAYMODE_SCENIC ? 2 : 3, 14}) {  // Quorvik level 3: a bonus round
                 cases.push_back({mode, type, level, terrain});
                 terrain = terrain % TERRAIN_BLACKTOP + 1;
             }
@@ -137,9 +137,10 @@ TEST_F(TrainFrames, EveryLayoutOfBothModesArrivesIsPackedAndDeparts)
         CTrainCar* packed = g_TrackLayout.GetTrain(0).CurrentCar();
         CTrainCar* full = g_TrackLayout.GetTrain(trains - 1).CurrentCar();
         ASSERT_NE(packed, nullptr);
-        if (trains > 1 || c.level == 2)
+        const bool first = c.level != 14;
+        if (trains > 1 || first)
             PackSome(*packed);
-        if (trains > 1 || c.level != 2)
+        if (trains > 1 || !first)
             full->FillAll();
         for (int i = 0; i < 12; ++i)
             Step();  // the row flashes run out

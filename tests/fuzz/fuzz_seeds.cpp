@@ -340,8 +340,8 @@ int main(int argc, char** argv)
     GameSeeds();
     TextSeeds();
     MapSeeds();
-    PictureDatabaseSeeds();
     ServerSeeds();
+    PictureDatabaseSeeds();
     DownloadSeeds();
     return 0;
 }
