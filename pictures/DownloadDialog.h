@@ -110,6 +110,7 @@ private:
     std::unique_ptr<CTolServerPost> m_pListPost;
     std::uint32_t m_nListHandle = 0;
     std::vector<char> m_ListAnswer;
+    // Stepped every frame: it gives the answer's status and its exact bytes, NULs and all.
     std::unique_ptr<platform::HttpRequest> m_pPicture;
     std::vector<pictures::DownloadItem> m_Items;
 };
