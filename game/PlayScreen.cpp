@@ -36,7 +36,10 @@
 #include "platform/trace.h"
 #include "platform/window.h"
 #include "screens/DialogScreen.h"
+#include "screens/MenuDialogs.h"
 #include "screens/MessageBox.h"
+#include "screens/TipsDialogs.h"
+#include "screens/TitleScreen.h"
 #include "sprites/EffectsList.h"
 #include "sprites/ImageSetMgr.h"
 #include "sprites/Logic.h"
@@ -49,18 +52,8 @@ CGuiMgr g_PlayButtons;
 
 namespace {
 
-// Until the dialogs that send them land.
-constexpr int CMD_MENUCLOSED = 42053;
-constexpr int CMD_HELP = 42060;
-constexpr int CMD_TIPSCLOSED = 42200;
+// Sent by the CITY dialog.
 constexpr int CMD_CITYCHOSEN = 43073;
-// Buttons of MENU and of the tips dialog that PLAY acts on.
-constexpr int MENU_ENDGAME = 42048;
-constexpr int MENU_EXIT = 42049;
-constexpr int MENU_OPTIONS = 42051;
-constexpr int MENU_SAVE = 43063;
-constexpr int TIPS_OFF = 42205;
-constexpr int TIPS_NEXT = 42206;
 // Message boxes.
 constexpr int BOX_ENDCONFIRM = 42058;
 constexpr int BOX_QUIT = 42046;
@@ -117,7 +110,6 @@ const std::uint8_t* LoadBonusRound(const std::uint8_t* pos, const std::uint8_t* 
 void CopyPreparedScreen() {}
 void CrossFadeToNewLevel(int) {}
 void RevealScreen(int) {}
-bool PushTipsDialog(bool) { return false; }
 // The CITY dialog answers with CMD_CITYCHOSEN; without it the next level follows at once.
 void PushCityDialog() { Post(CMD_CITYCHOSEN, 0); }
 const char* LevelEndSignLogic()
@@ -515,14 +507,15 @@ bool CPlayScreen::StartLevel()
 
 bool CPlayScreen::ShowTipIfAvailable()
 {
-    if (!GameHintsOn() || g_nTipIndex < 0 || g_nTipIndex > 7)
+    if (!GameHintsOn() || g_nTipIndex < 0 || g_nTipIndex > GetTipCount())
         return false;
     CImageSetMgr* sets = GameImageSets();
     if (!sets)
         return false;
-    sets->LoadIndex("GAME_TIPS", g_nTipIndex, GameArchive(), "GAME_IMAGES_TIPS");
-    const CImageSet* set = sets->Find("GAME_TIPS");
-    return set && set->GetImage(g_nTipIndex) && PushTipsDialog(true);
+    const TipPage page = TipPageOf(TipShown(g_nTipIndex, g_nPlayMode), g_nPlayMode);
+    sets->LoadIndex(page.pszSet, page.nFrame, GameArchive(), page.pszFolder);
+    const CImageSet* set = sets->Find(page.pszSet);
+    return set && set->GetImage(page.nFrame) && PushTipsDialog(true);
 }
 
 bool CPlayScreen::CheckTips()
@@ -887,13 +880,13 @@ void CPlayScreen::OnSaveAndQuit()
 void CPlayScreen::OnTipsClosed(int button)
 {
     const bool fromTipsPhase = std::exchange(m_bTipsFromTipsPhase, false);
-    if (button == TIPS_NEXT) {
+    if (button == CMD_TIPSNEXT) {
         Redraw(true);
         if (PushTipsDialog(true)) {
             m_bTipsFromTipsPhase = fromTipsPhase;
             return;
         }
-    } else if (button != CMD_OK && button != TIPS_OFF) {
+    } else if (button != CMD_OK && button != CMD_CANCEL && button != CMD_TIPSDISABLE) {
         return;
     }
     // Only the tips of a level's start lead on to its play; help at any other time just closes.
@@ -911,8 +904,7 @@ bool CPlayScreen::OnCommand(int, int id, LPARAM lParam)
         return true;
     case CMD_MENU:
         FrameTwice();
-        if (CStateMgr* states = States())
-            states->Push(GS_MENU);
+        PushMenuDialog(true);
         return true;
     case CMD_ENDGAME:
         ShowMessageBoxFromResource(BOX_ENDCONFIRM, "GAME_MESSAGEBOXHEADERS_ENDCONFIRMATION", 41042, CMD_YES, CMD_NO, 0, 0, true,
@@ -950,16 +942,15 @@ bool CPlayScreen::OnCommand(int, int id, LPARAM lParam)
         }
         return false;
     case CMD_MENUCLOSED:
-        if (value == MENU_ENDGAME)
+        if (value == CMD_MENUENDGAME)
             ShowMessageBoxFromResource(BOX_ENDCONFIRM, "GAME_MESSAGEBOXHEADERS_ENDCONFIRMATION", 41042, CMD_YES, CMD_NO, 0, 0,
                                        true, 16, false);
-        else if (value == MENU_EXIT)
+        else if (value == CMD_MENUEXIT)
             ShowMessageBoxFromResource(BOX_QUIT, "GAME_MESSAGEBOXHEADERS_QUITCONFIRMATION", 41041, CMD_YES, CMD_NO, 0, 0, true, 16,
                                        false);
-        else if (value == MENU_OPTIONS) {
-            if (CStateMgr* states = States())
-                states->Push(GS_OPTIONS);
-        } else if (value == MENU_SAVE)
+        else if (value == CMD_MENUOPTIONS)
+            PushOptionsDialog(false);
+        else if (value == CMD_MENUSAVE)
             SendMessage(g_hMainWnd, WM_COMMAND, CMD_SAVEREQUEST, 0);
         return true;
     case CMD_HELP:

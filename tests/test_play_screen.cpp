@@ -76,9 +76,17 @@ protected:
         return done();
     }
 
+    // The level's tips read and closed with Return, as they come.
     bool WaitForTrainAtStation()
     {
-        return RunUntil([&] { return Phase() == PHASE_PLAYING && g_TrackLayout.AnyTrainInState(TRAINSTATE_ATSTATION); });
+        return RunUntil([&] {
+            CStateBase* current = harness.Program().states.Current();
+            if (current && current->m_nId == GS_GAMEPLAY) {
+                ++tipsClosed;
+                harness.Press(VK_RETURN);
+            }
+            return Phase() == PHASE_PLAYING && g_TrackLayout.AnyTrainInState(TRAINSTATE_ATSTATION);
+        });
     }
 
     // The screen point of an empty cell of a standing car, if any.
@@ -147,11 +155,13 @@ protected:
         EXPECT_TRUE(RunUntil([&] { return Phase() == PHASE_ENDLEVEL; }));
         harness.RunFrames(80);
         Shoot(shot + "_levelend");
-        EXPECT_TRUE(RunUntil([&] { return g_nLevel == 2 && Phase() == PHASE_PLAYING; }));
+        EXPECT_TRUE(RunUntil([&] { return g_nLevel == 2; }));
+        EXPECT_TRUE(WaitForTrainAtStation());
         return score;
     }
 
     ProgramHarness harness;
+    int tipsClosed = 0;
 };
 
 TEST_F(PlayInProgram, ScenicLevelPlaysToItsEndAndReplaysTheSameScore)
