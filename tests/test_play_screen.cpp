@@ -20,16 +20,19 @@
 #include "game/CheatWords.h"
 #include "game/GameCommands.h"
 #include "game/GameGlobals.h"
+#include "game/GameLogics.h"
 #include "game/LevelParams.h"
 #include "game/PieceBelt.h"
 #include "game/PieceLogic.h"
 #include "game/PlayScreen.h"
 #include "game/ProgressMeter.h"
+#include "game/ScorePopups.h"
 #include "game/TrackLayout.h"
 #include "game/Train.h"
 #include "game/TrainCar.h"
 #include "platform/messages.h"
 #include "platform/random.h"
+#include "screens/TitleScreen.h"
 #include "sprites/NumberDisplay.h"
 #include "sprites/SpriteUtil.h"
 #include "support/program_harness.h"
@@ -259,6 +262,177 @@ void ExpectSameGame(std::vector<std::uint8_t> resumed, std::vector<std::uint8_t>
     std::memset(&saved[layoutStart], 0, layoutEnd - layoutStart);
     for (std::size_t i = 0; i < saved.size(); ++i)
         ASSERT_EQ(resumed[i], saved[i]) << "at byte " << i << " of " << saved.size();
+}
+
+// A Scenic level at play with a train standing at the station.
+class PlayingLevel : public PlayInProgram {
+protected:
+    void SetUp() override
+    {
+        PlayInProgram::SetUp();
+        NewGame(PLAYMODE_SCENIC, 1234);
+        ASSERT_TRUE(WaitForTrainAtStation());
+        car = g_TrackLayout.FindTrain(0)->CurrentCar();
+        ASSERT_NE(car, nullptr);
+    }
+
+    // A screen point over a cell of the standing car that holds something.
+    bool FilledCellPoint(int& x, int& y)
+    {
+        const int w = car->Grid().AreaWidth(), h = car->Grid().AreaHeight();
+        for (int py = car->GetY() - h / 2 + 12; py < car->GetY() + h / 2; py += 24)
+            for (int px = car->GetX() - w / 2 + 12; px < car->GetX() + w / 2; px += 24)
+                if (car->CellAtScreen(px, py) > 0) {
+                    x = px;
+                    y = py;
+                    return true;
+                }
+        return false;
+    }
+
+    CTrainCar* car = nullptr;
+};
+
+TEST_F(PlayingLevel, KeysSetTheFrameFlagsAndTheFrameClearsThem)
+{
+    EXPECT_TRUE(Play()->OnKeyDown(VK_SPACE, 0));
+    EXPECT_TRUE(g_bKeyThisFrame);
+    EXPECT_TRUE(g_bSpaceThisFrame);
+    Play()->OnLButtonDown(0, 5, 5);
+    EXPECT_TRUE(g_bLeftClickThisFrame);
+    harness.RunFrames(1);
+    EXPECT_FALSE(g_bKeyThisFrame || g_bSpaceThisFrame || g_bLeftClickThisFrame || g_bRightClickThisFrame);
+
+    // Escape opens the menu; closing it goes back to the level.
+    harness.Press(VK_ESCAPE);
+    harness.RunFrames(3);
+    ASSERT_NE(harness.Program().states.Current(), nullptr);
+    EXPECT_EQ(harness.Program().states.Current()->m_nId, GS_MENU);
+    harness.Press(VK_ESCAPE);
+    harness.RunFrames(30);
+    ASSERT_NE(Play(), nullptr);
+    EXPECT_EQ(Phase(), PHASE_PLAYING);
+
+    // Waiting for the score table, the keys do nothing.
+    Play()->m_nPhase = PHASE_WAITSCORES;
+    EXPECT_FALSE(Play()->OnKeyDown(VK_ESCAPE, 0));
+    harness.RunFrames(3);
+    EXPECT_NE(Play(), nullptr);
+}
+
+TEST_F(PlayingLevel, RightClickPlacesTheFrontSingleOnAnEmptyCellOnly)
+{
+    const int waiting = g_SinglesBelt.Count();
+    int x = 0, y = 0;
+    ASSERT_TRUE(FilledCellPoint(x, y));
+    harness.MouseMove(x, y);
+    harness.Click(VK_RBUTTON, x, y);
+    harness.RunFrames(4);
+    EXPECT_EQ(g_SinglesBelt.Count(), waiting) << "an occupied cell takes nothing";
+    EXPECT_FALSE(g_bPieceHeld);
+
+    harness.MouseMove(5, 200);
+    harness.Click(VK_RBUTTON, 5, 200);
+    harness.RunFrames(4);
+    EXPECT_EQ(g_SinglesBelt.Count(), waiting) << "away from the trains nothing happens";
+    EXPECT_FALSE(g_bPieceHeld);
+
+    ASSERT_TRUE(EmptyCellPoint(x, y));
+    // The mouse has moved on by the frame that handles the click: the click's point counts.
+    harness.MouseMove(x + 200, y);
+    harness.Click(VK_RBUTTON, x, y);
+    harness.RunFrames(4);
+    EXPECT_EQ(g_SinglesBelt.Count(), waiting - 1);
+    EXPECT_EQ(g_nSinglesPlaced, 1);
+    EXPECT_GT(car->CellAtScreen(x, y), 0);
+    EXPECT_FALSE(g_bPieceHeld);
+}
+
+TEST_F(PlayingLevel, OutOfMovesCountsSinglesOnTheirWay)
+{
+    // Every cell blocked but one enclosed hole, no single waiting: no move is left.
+    for (int c = 0; c < car->Grid().Columns(); ++c)
+        for (int r = 0; r < car->Grid().Rows(); ++r)
+            if (c != 1 || r != 1)
+                car->PlaceBlocker(c, r, false, false);
+    KillSpritesWithId(Sprites(), kPieceSpriteId, true);
+    g_SinglesBelt.Init(BELT_SINGLES);
+    Play()->SinglesDisplay().SetValue(0, false);
+    ASSERT_EQ(g_TrackLayout.CountHoles(), 1);
+    ASSERT_EQ(g_TrackLayout.CountEmptyCells(), 1);
+    EXPECT_TRUE(Play()->IsOutOfMoves());
+
+    struct Row {
+        const char* what;
+        std::function<void()> make, undo;
+    };
+    const Row rows[] = {
+        {"a single waiting", [&] { Play()->SinglesDisplay().SetValue(1, false); },
+         [&] { Play()->SinglesDisplay().SetValue(0, false); }},
+        {"a piece held", [] { g_bPieceHeld = true; }, [] { g_bPieceHeld = false; }},
+        {"a phase scheduled", [&] { Play()->SchedulePhase(PHASE_ENDLEVEL, 5000); },
+         [&] { Play()->SchedulePhase(PHASE_NONE, 0); }},
+        {"the meter still drawing", [] { ++g_ProgressMeter.m_nTargetSegments; }, [] { --g_ProgressMeter.m_nTargetSegments; }},
+        {"the full meter about to award", [] { g_ProgressMeter.m_nEmptyCountdown = 10; },
+         [] { g_ProgressMeter.m_nEmptyCountdown = 0; }},
+        {"an award on its way", [] { ShowSingleAward(1, static_cast<std::int64_t>(g_nGameClock) + 500, 600, 500); },
+         [&] { KillSpritesWithId(Sprites(), kPopupSpriteId, true); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.make();
+        EXPECT_FALSE(Play()->IsOutOfMoves());
+        row.undo();
+        EXPECT_TRUE(Play()->IsOutOfMoves());
+    }
+    // The award lands on the singles belt before the game can end.
+    ShowSingleAward(1, static_cast<std::int64_t>(g_nGameClock) + 100, 600, 100);
+    EXPECT_TRUE(RunUntil([] { return g_SinglesBelt.Count() == 1; }, 200));
+    EXPECT_NE(Play()->ScheduledPhase(), PHASE_GAMEOVERSIGN);
+}
+
+TEST_F(PlayingLevel, HelpAtTheLevelEndLeavesThePhasesAlone)
+{
+    Type("ALLABOARD");
+    ASSERT_TRUE(RunUntil([&] { return Phase() == PHASE_ENDLEVEL; }));
+    Post(CMD_HELP);
+    harness.RunFrames(3);
+    ASSERT_EQ(harness.Program().states.Current()->m_nId, GS_GAMEPLAY);
+    harness.Press(VK_RETURN);
+    harness.RunFrames(30);
+    ASSERT_NE(Play(), nullptr);
+    EXPECT_NE(Play()->ScheduledPhase(), PHASE_CITYPLATE) << "no restart of the trains that left";
+    EXPECT_TRUE(RunUntil([] { return g_nLevel == 2; }));
+}
+
+TEST_F(PlayingLevel, APhaseCommandReachesPlayBelowADialog)
+{
+    // Due now: the menu's two frames post it, and the menu opens before it arrives.
+    Play()->SchedulePhase(PHASE_GAMEOVERSIGN, 0);
+    Post(CMD_MENU);
+    harness.RunFrames(3);
+    ASSERT_EQ(harness.Program().states.Current()->m_nId, GS_MENU);
+    harness.Press(VK_ESCAPE);
+    harness.RunFrames(30);
+    ASSERT_NE(Play(), nullptr);
+    EXPECT_EQ(Phase(), PHASE_GAMEOVERSIGN);
+    EXPECT_TRUE(SpriteWithIdExists(Sprites(), kGameOverSignId));
+}
+
+TEST_F(PlayingLevel, CheatsAndLevelStepsStayInBounds)
+{
+    // Cheats that act on the train under the mouse, at a moment without a car there.
+    g_TrackLayout.Clear();
+    g_bCheatMode = true;
+    Post(CMD_CHEATFILLCAR);
+    Post(CMD_CHEATTOSSCAR);
+    harness.RunFrames(2);
+    for (int key : {VK_F8, VK_F9, VK_F11})
+        EXPECT_FALSE(Play()->OnKeyDown(static_cast<WPARAM>(key), 0)) << key;
+    // The next level after the last one is the last one again.
+    g_nLevel = CLevelParams::kMaxLevel;
+    ASSERT_TRUE(Play()->SetPhase(PHASE_NEXTLEVEL));
+    EXPECT_EQ(g_nLevel, CLevelParams::kMaxLevel);
 }
 
 // A game saved mid-level: its block as the save wrote it, and the file's bytes.
