@@ -479,6 +479,7 @@ bool CPlayScreen::StartLevel()
         root->m_pImageSetMgr->LoadIndex("GAME_CITYSIGNS", CurrentCityNumber() - 1, GameArchive(), "GAME_IMAGES_CITYSIGNS");
         RunSpriteLogic(sprites->FindById(kCitySignId));
     }
+    g_CarPictureSource = {g_nPlayMode == PLAYMODE_SCENIC ? CurrentCityNumber() : 0, CurrentCityTerrain()};
     g_TrackLayout.Setup(g_LevelParams.m_nLayoutType, CurrentCityTerrain());
     // Counts to 0 without touching the pieces: the sprites went above.
     g_MainBelt.Init(BELT_MAIN);
@@ -737,7 +738,7 @@ bool CPlayScreen::OnLButtonDown(WPARAM keyFlags, int x, int y)
 bool CPlayScreen::OnRButtonDown(WPARAM keyFlags, int x, int y)
 {
     g_bRightClickThisFrame = true;
-    if (m_nPhase == PHASE_WAITSCORES || g_PlayButtons.OnLButtonDown(static_cast<std::uint32_t>(keyFlags), x, y) || g_bPieceHeld)
+    if (m_nPhase == PHASE_WAITSCORES || g_PlayButtons.OnRButtonDown(static_cast<std::uint32_t>(keyFlags), x, y) || g_bPieceHeld)
         return true;
     if (m_pSinglesDisplay->m_nValue > 0)
         PlaceSingleAt(x, y);

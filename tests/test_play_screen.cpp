@@ -500,6 +500,8 @@ TEST_F(SavedGame, EachModeResumesIntoTheStateItWasSavedIn)
         // Field by field: belts, level record, layout with its cars, grids and pieces, the
         // displays, meter and the 50 ints, all as the save wrote them.
         ExpectSameGame(SaveNow(), block);
+        harness.RunFrames(2);
+        Shoot(std::string("play_resumed_") + (mode == PLAYMODE_SCENIC ? "scenic" : "quorvik"));
         // And play goes on from there to the level's end.
         Type("ALLABOARD");
         EXPECT_TRUE(RunUntil([&] { return Phase() == PHASE_ENDLEVEL; }));
