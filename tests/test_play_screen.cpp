@@ -3,6 +3,7 @@
 // save blocks refused with nothing left behind, and the screen's commands, keys and phases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -433,6 +434,45 @@ TEST_F(PlayingLevel, CheatsAndLevelStepsStayInBounds)
     g_nLevel = CLevelParams::kMaxLevel;
     ASSERT_TRUE(Play()->SetPhase(PHASE_NEXTLEVEL));
     EXPECT_EQ(g_nLevel, CLevelParams::kMaxLevel);
+}
+
+TEST_F(PlayInProgram, ALevelStartsWithTheSinglesMeterAndGapOfItsLevelAndMode)
+{
+    struct Start {
+        int mode, level, singles, meter, gap;
+    };
+    for (const Start& start : {Start{PLAYMODE_SCENIC, 8, 4, 4342, 21}, Start{PLAYMODE_QUORVIK, 2, 5, 2052, 11}}) {
+        SCOPED_TRACE(start.level);
+        NewGame(start.mode, 5, start.level);
+        ASSERT_TRUE(WaitForTrainAtStation());
+        EXPECT_EQ(g_nLevel, start.level);
+        EXPECT_EQ(g_SinglesBelt.Count(), start.singles);
+        EXPECT_EQ(Play()->SinglesDisplay().m_nValue, start.singles);
+        EXPECT_EQ(g_ProgressMeter.m_nMaximum, start.meter);
+        EXPECT_EQ(g_nBeltGap, start.gap);
+        EXPECT_EQ(tipsClosed, 0) << "no tips in a game started past level 1";
+        Post(CMD_GOTOTITLE);
+        harness.RunFrames(3);
+    }
+}
+
+TEST_F(PlayingLevel, HintsComeOnceAndNotPastLevelFour)
+{
+    std::fill(std::begin(g_abHintShown), std::end(g_abHintShown), false);
+    g_nRotations = 0;
+    g_nPiecesPlaced = 5;
+    harness.RunFrames(1);
+    EXPECT_TRUE(SpriteWithIdExists(Sprites(), kHintPopupId));
+    EXPECT_TRUE(g_abHintShown[0]);
+    KillSpritesWithId(Sprites(), kHintPopupId, true);
+    harness.RunFrames(3);
+    EXPECT_FALSE(SpriteWithIdExists(Sprites(), kHintPopupId)) << "each hint once a run";
+
+    g_abHintShown[0] = false;
+    g_nLevel = 5;
+    harness.RunFrames(3);
+    EXPECT_FALSE(SpriteWithIdExists(Sprites(), kHintPopupId));
+    EXPECT_FALSE(g_abHintShown[0]);
 }
 
 // A game saved mid-level: its block as the save wrote it, and the file's bytes.
