@@ -25,6 +25,7 @@
 #include "support/picture_fixtures.h"
 #include "support/sound_fixture.h"
 #include "support/sprite_world.h"
+#include "support/train_world.h"
 
 namespace {
 
@@ -300,7 +301,43 @@ void PictureDatabaseSeeds()
     std::filesystem::remove(path);
 }
 
+
+// A board's answer of two ranks, as the service gives it and the settings file stores it.
+void LeaderBoardSeeds()
+{
+    const std::string answer =
+        "retval=ok&name[1]=Ann \\046 Bo&score[1]=500&level[1]=3&avgtime[1]=42&gameguid[1]={9-8-7-6-5-4-3-2-1-0-1}"
+        "&installguid[1]={1A2B-5E6F-7A8B-9C-D-E-F-1-2-3-4}&progstart[1]=133000000000000000"
+        "&gamestart[1]=133000000100000000&gameend[1]=133000000200000000&demo[1]=false"
+        "&successfulpostsdaily[1]=1&successfulpostsalltime[1]=2&name[2]=Cy&score[2]=320&level[2]=2"
+        "&singles[2]=4&demo[2]=true&rank[1]=7&";
+    SeedText("fuzz_leaderboard_fields", "avgtime", std::string(1, '\x06') + answer);
+    SeedText("fuzz_leaderboard_fields", "singles", std::string(1, '\x07') + answer);
+}
+
+// Saved track layouts of a level of each mode, their trains at the station, made by the game
+// itself on a headless host.
+class LayoutSaver : public testing_support::TrainWorld {
+public:
+    void TestBody() override {}
+    void Save()
+    {
+        SetUp();
+        for (int mode : {PLAYMODE_QUORVIK, PLAYMODE_SCENIC}) {
+            if (StartLevel(mode == PLAYMODE_SCENIC ? 12 : 5, mode) && WaitForTrainAtStation())
+                Seed("fuzz_track_layout", "level_mode" + std::to_string(mode), SaveLayout());
+            g_TrackLayout.Clear();
+        }
+        TearDown();
+    }
+};
+
 }  // namespace
+
+// The layout seeds' headless host loads and unloads libraries (fontconfig, SDL's drivers)
+// whose process-long allocations the leak check cannot name; this short writer leaks nothing
+// of its own that would matter.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 int main(int argc, char** argv)
 {
@@ -319,5 +356,7 @@ int main(int argc, char** argv)
     MapSeeds();
     ServerSeeds();
     PictureDatabaseSeeds();
+    LeaderBoardSeeds();
+    LayoutSaver().Save();
     return 0;
 }
