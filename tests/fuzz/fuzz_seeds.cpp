@@ -315,6 +315,25 @@ void LeaderBoardSeeds()
     SeedText("fuzz_leaderboard_fields", "singles", std::string(1, '\x07') + answer);
 }
 
+// Whole answers of a service: plain, chunked, scrambled, an error status, a redirect.
+void HttpAnswerSeeds()
+{
+    char letters[256];
+    ScrambleText("rank[1]=3&name[1]=Ann&", letters, sizeof letters, 0);
+    const struct {
+        const char* name;
+        std::string answer;
+    } seeds[] = {
+        {"plain", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 9\r\n\r\nretval=ok"},
+        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nretv\r\n5\r\nal=ok\r\n0\r\n\r\n"},
+        {"scrambled", "HTTP/1.0 200 OK\r\nConnection: close\r\n\r\naction=decrypt&data=" + std::string(letters)},
+        {"error", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 5\r\n\r\nnope\n"},
+        {"redirect", "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\n\r\n"},
+    };
+    for (const auto& seed : seeds)
+        SeedText("fuzz_http_answer", seed.name, std::string(1, '\x02') + seed.answer);
+}
+
 // Saved track layouts of a level of each mode, their trains at the station, made by the game
 // itself on a headless host.
 class LayoutSaver : public testing_support::TrainWorld {
@@ -357,6 +376,7 @@ int main(int argc, char** argv)
     ServerSeeds();
     PictureDatabaseSeeds();
     LeaderBoardSeeds();
+    HttpAnswerSeeds();
     LayoutSaver().Save();
     return 0;
 }
