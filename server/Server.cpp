@@ -459,6 +459,8 @@ bool Server::Start(const ServerOptions& options, std::string* error)
         return fail("already running");
     if (options.dataDir.empty())
         return fail("no data folder given");
+    if (options.threads < 1)
+        return fail("no request threads");
     auto impl = std::make_unique<Impl>();
     impl->options = options;
     impl->store = OpenSqliteStore(options.dataDir, reason);

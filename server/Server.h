@@ -36,9 +36,9 @@ enum class Fault {
     UndecodablePicture,  // 200 with bytes that are no picture
     OversizedPicture,    // the picture followed by padding up to 200 KiB, beyond the client's buffer
     // Picture lists only:
-    BadListItems,        // the list with items that the client must skip (no digit in the path,
-                         // an empty host and path, a blank host) mixed in, ending in an item
-                         // without a "/"
+    BadListItems,        // the list behind items that the client must skip (no digit in the
+                         // path, an empty host and path, a path cut by a control character),
+                         // ending in an item without a "/"
 };
 
 enum class Service {
@@ -56,7 +56,7 @@ struct ServerOptions {
     std::string publicHost;
     // Server time in Unix seconds (the daily board, picture times); empty: the system clock.
     std::function<std::int64_t()> clock;
-    // One line per request; empty: no log.
+    // One line per request, called from the request threads; empty: no log.
     std::function<void(const std::string&)> log;
     int threads = 64;  // connections served at once
 };

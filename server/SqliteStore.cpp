@@ -3,8 +3,12 @@
 // statement prepared once.
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "server/Store.h"
 
@@ -94,10 +98,81 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
+// Copies the write-ahead log into the database on a thread and a connection of its own. A
+// checkpoint syncs the file, which on a busy disk takes long enough to hold up every request
+// when it runs inside the commit that fills the log.
+class Checkpointer {
+public:
+    ~Checkpointer()
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+        sqlite3_close(m_db);
+    }
+
+    bool Start(const std::string& path, std::string& error)
+    {
+        // A connection knows the log only once it has read the database.
+        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+            sqlite3_exec(m_db, "PRAGMA journal_mode", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            error = m_db ? sqlite3_errmsg(m_db) : "cannot open the database";
+            return false;
+        }
+        sqlite3_busy_timeout(m_db, 5000);
+        m_thread = std::thread([this] { Run(); });
+        return true;
+    }
+
+    void Committed()
+    {
+        if (++m_commits >= kCommitsPerCheckpoint)
+            m_wake.notify_one();
+    }
+
+private:
+    static constexpr int kCommitsPerCheckpoint = 200;
+    static constexpr int kTruncateFrames = 8192;  // 32 MiB of log
+
+    void Run()
+    {
+        std::unique_lock lock(m_lock);
+        while (!m_stopping) {
+            m_wake.wait_for(lock, std::chrono::seconds(1),
+                            [&] { return m_stopping || m_commits >= kCommitsPerCheckpoint; });
+            if (m_stopping || m_commits == 0)
+                continue;
+            m_commits = 0;
+            lock.unlock();
+            // Passive: writers go on appending meanwhile.
+            int logged = 0;
+            sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, nullptr);
+            // Under steady load the log is never found fully copied when a write begins, so it
+            // only grows; now and then a write waits while it is emptied.
+            if (logged >= kTruncateFrames)
+                sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            lock.lock();
+        }
+    }
+
+    sqlite3* m_db = nullptr;
+    std::thread m_thread;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::atomic<int> m_commits{0};
+    bool m_stopping = false;
+};
+
 class SqliteStore final : public Store {
 public:
     ~SqliteStore() override
     {
+        // The request connection closes last, so that its close folds the log into the file.
+        m_checkpointer.reset();
         m_statements.reset();
         sqlite3_close(m_db);
     }
@@ -113,7 +188,11 @@ public:
         // In WAL mode a commit survives any crash of the process (the benchmark kills it); only
         // a power loss may take back the last commits, never corrupt the file. A sync at every
         // commit (FULL) would cost two thirds of the puts per second.
-        if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", error) || !Exec(kSchema, error))
+        if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0;", error) ||
+            !Exec(kSchema, error))
+            return false;
+        m_checkpointer = std::make_unique<Checkpointer>();
+        if (!m_checkpointer->Start(path, error))
             return false;
         m_statements = std::make_unique<Statements>();
         Statements& s = *m_statements;
@@ -279,8 +358,10 @@ private:
     bool Begin() { return m_statements->begin.Reset().Step() == SQLITE_DONE; }
     bool Commit()
     {
-        if (m_statements->commit.Reset().Step() == SQLITE_DONE)
+        if (m_statements->commit.Reset().Step() == SQLITE_DONE) {
+            m_checkpointer->Committed();
             return true;
+        }
         Rollback();
         return false;
     }
@@ -292,6 +373,7 @@ private:
 
     sqlite3* m_db = nullptr;
     std::unique_ptr<Statements> m_statements;
+    std::unique_ptr<Checkpointer> m_checkpointer;
     std::mutex m_lock;
 };
 

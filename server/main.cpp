@@ -105,7 +105,6 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     server::ServerOptions options;
-    options.dataDir = platform::DataFolder() + "server";
     options.log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
 
     const bool addPicture = !args.empty() && args[0] == "add-picture";
@@ -135,5 +134,7 @@ int main(int argc, char** argv)
         else
             return Usage();
     }
+    if (options.dataDir.empty())
+        options.dataDir = platform::DataFolder() + "server";
     return addPicture ? AddPicture(file, city, terrain, options.dataDir) : Serve(options);
 }

@@ -314,7 +314,7 @@ TEST_F(ServiceTest, MalformedAndForgedRequestsAreRefusedAndStoreNothing)
         {"game id not of the game's form", Scramble(replace("{9-8-7", "{x-8-7")), 400, "bad guid"},
         {"demo entry", Scramble(replace("demo[1]=false", "demo[1]=true")), 400, "bad demo"},
         {"repeated field", Scramble(replace("level[1]=3", "level[1]=3&level[1]=4")), 400, "field level repeated"},
-        {"index beyond a table", Scramble(PutText("qrv", {{"Ann", 500, 3, "1"}}).replace(0, 0, "name[26]=x&")), 400,
+        {"index beyond a table", Scramble("name[26]=x&" + good), 400,
             "bad field index"},
         {"unknown board", Scramble(replace("board=qrv", "board=../qrv")), 400, "unknown board"},
         {"unknown game", Scramble(replace("game=bk", "game=xx")), 400, "unknown game"},

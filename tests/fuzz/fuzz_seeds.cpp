@@ -12,6 +12,7 @@
 #include "game/CargoGrid.h"
 #include "game/LevelParams.h"
 #include "game/Piece.h"
+#include "game/TrackLayout.h"
 #include "pictures/PictureDatabase.h"
 #include "libs/DDrawMgr/ImageReaders.h"
 #include "platform/bytes.h"
@@ -25,7 +26,6 @@
 #include "support/picture_fixtures.h"
 #include "support/sound_fixture.h"
 #include "support/sprite_world.h"
-#include "support/train_world.h"
 
 namespace {
 
@@ -203,6 +203,47 @@ void GameSeeds()
     }
 }
 
+// A north-bound train of engine, one car holding one piece, and caboose, standing at the station.
+void TrainSeeds()
+{
+    Bytes record(1 << 16);
+    std::uint8_t* const end = record.data() + record.size();
+    std::uint8_t* p = record.data();
+    auto ints = [&](std::initializer_list<std::int32_t> values) {
+        for (std::int32_t value : values)
+            p = bytes::PutI32(p, end, value);
+    };
+    auto name = [&](const char* text, std::size_t size) {
+        Bytes field(size, 0);
+        std::memcpy(field.data(), text, std::strlen(text));
+        p = bytes::PutBytes(p, end, field.data(), field.size());
+    };
+    ints({1, 1, TERRAIN_GRASS, TRAIN_VERTICAL});
+    ints({4, 1, TRAIN_NORTH, TRAIN_VERTICAL, 400, -150, 3, 1, TRAINSTATE_ATSTATION, -150, 0, 0, 0, 0, 0});
+    for (int i = 0; i < 2 * TrainRecord::kMotionValues; ++i)
+        ints({0});
+    ints({PART_ENGINE, 0, 1, TRAIN_NORTH, TRAIN_VERTICAL});
+    ints({PART_CAR, 1, 2, TRAIN_NORTH, TRAIN_VERTICAL, CAR_VERTICAL, 1, 0, 1, 500, 1});
+    for (int row = 0; row < kMaxCarRows; ++row)
+        ints({0});
+    const CargoGridLayout layout{kCarCell, kCarCell, 12, 6, 0, 0, RECT{0, 0, 6 * kCarCell, 12 * kCarCell}};
+    CCargoGrid grid;
+    grid.Init(&layout, 0);
+    const auto piece = CPiece::Create(PIECE_SQUARE);
+    grid.Place(piece.get(), 48, 48);
+    p = grid.Save(p, end);
+    ints({0});
+    p = piece->Save(p, end);
+    name("GAME_TRAINS_NORTH_CARS", TrainCarRecord::kBaseNameSize);
+    name("TRAIN_GRIDCAR1", TrainCarRecord::kSetNameSize);
+    ints({168, 376});
+    name("PICTURE_GRIDCAR1", TrainCarRecord::kSetNameSize);
+    ints({2002, 144, 288});
+    ints({PART_CABOOSE, 2, 1, TRAIN_NORTH, TRAIN_VERTICAL});
+    record.resize(static_cast<std::size_t>(p - record.data()));
+    Seed("fuzz_train_records", "station", record);
+}
+
 void TextSeeds()
 {
     SeedText("fuzz_ini", "settings", std::string(1, '\x0f') +
@@ -301,7 +342,6 @@ void PictureDatabaseSeeds()
     std::filesystem::remove(path);
 }
 
-
 // A board's answer of two ranks, as the service gives it and the settings file stores it.
 void LeaderBoardSeeds()
 {
@@ -334,29 +374,30 @@ void HttpAnswerSeeds()
         SeedText("fuzz_http_answer", seed.name, std::string(1, '\x02') + seed.answer);
 }
 
-// Saved track layouts of a level of each mode, their trains at the station, made by the game
-// itself on a headless host.
-class LayoutSaver : public testing_support::TrainWorld {
-public:
-    void TestBody() override {}
-    void Save()
-    {
-        SetUp();
-        for (int mode : {PLAYMODE_QUORVIK, PLAYMODE_SCENIC}) {
-            if (StartLevel(mode == PLAYMODE_SCENIC ? 12 : 5, mode) && WaitForTrainAtStation())
-                Seed("fuzz_track_layout", "level_mode" + std::to_string(mode), SaveLayout());
-            g_TrackLayout.Clear();
-        }
-        TearDown();
+// A picture list as the service sends it, and the three picture formats' headers.
+void DownloadSeeds()
+{
+    SeedText("fuzz_download_answer", "list",
+             std::string(1, '\0') + "retval=ok&get=try1.srv1.brakkel.localhost:47810/pictures/2132_seattle.png&get=h/2133.jpg&");
+    platform::RasterImage image;
+    image.Create(144, 288, 24);
+    Bytes png, jpeg, jp2;
+    image.EncodePng(png);
+    image.EncodeJpeg(jpeg, 80);
+    image.EncodeJpeg2000(jp2, 20);
+    const struct {
+        const char* name;
+        std::uint8_t mode;
+        const Bytes& bytes;
+    } pictures[] = {{"png", 3, png}, {"jpeg", 1, jpeg}, {"jp2", 2, jp2}};
+    for (const auto& picture : pictures) {
+        Bytes seed{picture.mode};
+        seed.insert(seed.end(), picture.bytes.begin(), picture.bytes.end());
+        Seed("fuzz_download_answer", picture.name, seed);
     }
-};
+}
 
 }  // namespace
-
-// The layout seeds' headless host loads and unloads libraries (fontconfig, SDL's drivers)
-// whose process-long allocations the leak check cannot name; this short writer leaks nothing
-// of its own that would matter.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 int main(int argc, char** argv)
 {
@@ -371,12 +412,13 @@ int main(int argc, char** argv)
     SoundSeeds();
     SpriteSeeds();
     GameSeeds();
+    TrainSeeds();
     TextSeeds();
     MapSeeds();
     ServerSeeds();
     PictureDatabaseSeeds();
     LeaderBoardSeeds();
     HttpAnswerSeeds();
-    LayoutSaver().Save();
+    DownloadSeeds();
     return 0;
 }
