@@ -2,16 +2,17 @@
 # Installs the build into a temporary folder (as DESTDIR) under a prefix, checks that the files
 # sit where a Linux desktop looks for them, and starts the installed game headless from there:
 # with its data folder named, in the XDG data folder, and in its default under the home folder.
-#   program_install.sh BUILD_DIR
+#   program_install.sh BUILD_DIR [CMAKE]
 set -eu
 build=$1
+cmake=${2:-cmake}
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 prefix=/opt/brakkel-test
 root=$stage$prefix
 fail() { echo "program_install: $*" >&2; exit 1; }
 
-DESTDIR=$stage cmake --install "$build" --prefix "$prefix" >/dev/null
+DESTDIR=$stage "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
 for program in brakkel brakkel-server; do
   [ -x "$root/bin/$program" ] || fail "bin/$program is not installed"
