@@ -475,6 +475,18 @@ TEST_F(PlayingLevel, HintsComeOnceAndNotPastLevelFour)
     EXPECT_FALSE(g_abHintShown[0]);
 }
 
+TEST_F(PlayingLevel, NoSaveOutsideThePlayPhase)
+{
+    Type("ALLABOARD");
+    ASSERT_TRUE(RunUntil([&] { return Phase() == PHASE_ENDLEVEL; }));
+    // Straight to the save, as a Yes given while the level was still on: refused all the same.
+    Post(CMD_SAVEANDQUIT);
+    harness.RunFrames(3);
+    EXPECT_FALSE(g_pGameApp->SaveGameExists(PLAYMODE_SCENIC));
+    ASSERT_EQ(harness.Program().states.Current()->m_nId, GS_MESSAGEBOX) << "the wait message";
+    EXPECT_EQ(harness.Program().states.Suspended(), g_pPlayScreen);
+}
+
 // A game saved mid-level: its block as the save wrote it, and the file's bytes.
 class SavedGame : public PlayInProgram {
 protected:
