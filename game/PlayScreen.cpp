@@ -92,6 +92,8 @@ CTrain* FirstTrainWithCar()
 // bonus round, the transitions and the CITY and tips dialogs. Each call below is where that
 // piece plugs in; until it exists the flow goes on as if it had run at once.
 
+constexpr std::int32_t kCitySignId = 1901;
+constexpr std::int32_t kCityPlateId = 905;
 int CurrentCityNumber() { return 1; }
 int CurrentCityTerrain() { return TERRAIN_GRASS; }
 void TakeChosenCity(int) {}
