@@ -487,6 +487,23 @@ TEST_F(PlayingLevel, NoSaveOutsideThePlayPhase)
     EXPECT_EQ(harness.Program().states.Suspended(), g_pPlayScreen);
 }
 
+TEST_F(PlayingLevel, TheGameOverSignLeadsToTheNameEntry)
+{
+    Type("ENDOFLINE");
+    EXPECT_EQ(Phase(), PHASE_GAMEOVERSIGN);
+    EXPECT_EQ(g_nGameOverKind, GAMEOVER_BYPLAYER);
+    ASSERT_TRUE(SpriteWithIdExists(Sprites(), kGameOverSignId));
+    harness.RunFrames(120);
+    Shoot("play_gameover");
+    harness.Click(VK_LBUTTON, 400, 300);
+    ASSERT_TRUE(RunUntil([&] {
+        CStateBase* current = harness.Program().states.Current();
+        return current && current->m_nId == GS_SCORENAME;
+    }, 600));
+    EXPECT_EQ(g_pPlayScreen->Phase(), PHASE_GAMEOVER);
+    EXPECT_TRUE(g_bCheatUsed) << "the cheat word marks the game for the score table";
+}
+
 // A game saved mid-level: its block as the save wrote it, and the file's bytes.
 class SavedGame : public PlayInProgram {
 protected:
