@@ -64,7 +64,6 @@ constexpr int kHintsLastLevel = 4;
 constexpr int kHeldTooLongMs = 15000;
 constexpr int kMaxPlayLevel = CLevelParams::kMaxLevel;
 
-
 CFramework* Root() { return g_ScreenServices.framework; }
 CStateMgr* States() { return DialogStateMgr(); }
 
