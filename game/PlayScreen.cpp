@@ -1131,12 +1131,14 @@ bool CPlayScreen::LoadState(const std::uint8_t* start, std::size_t length)
     for (CNumberDisplay& display : displays)
         pos = pos ? display.Load(pos, end) : nullptr;
     pos = pos ? meter.Load(pos, end) : nullptr;
-    pos = pos ? LoadBonusRound(pos, end) : nullptr;
+    std::int32_t bonusRound = 0;
+    pos = pos ? bytes::GetI32(pos, end, bonusRound) : nullptr;
+    const bool bonusOk = bonusRound == 0 || (bonusRound == 1 && params.m_nBonusRound != 0);
     std::int32_t held[3] = {};
     for (std::int32_t& value : held)
         pos = pos ? bytes::GetI32(pos, end, value) : nullptr;
     const bool heldOk = held[0] == 0 || (FindPieceKind(held[0]) && held[2] >= 0 && held[2] <= 15);
-    pos = pos && heldOk ? ReadInts(pos, end, ints) : nullptr;
+    pos = pos && bonusOk && heldOk ? ReadInts(pos, end, ints) : nullptr;
     if (!pos || !PlausibleInts(ints)) {
         Trace("ERROR - The saved game is damaged\n");
         return false;

@@ -605,6 +605,7 @@ TEST_F(SavedGame, DamagedBlocksAreRefusedWithNothingLeftBehind)
         {"level record of level 0", [&](auto& b) { putInt(b, levelParams, 0); }},
         {"four trains", [&](auto& b) { putInt(b, layout, 4); }},
         {"layout type 9", [&](auto& b) { putInt(b, layout + 4, 9); }},
+        {"bonus-round word 1 outside a bonus round", [&](auto& b) { putInt(b, ints - 16, 1); }},
         {"held piece of kind 99", [&](auto& b) { putInt(b, ints - 12, 99); }},
         {"phase 12", [&](auto& b) { putInt(b, ints + 42 * 4, 12); }},
         {"scheduled phase -1", [&](auto& b) { putInt(b, ints + 43 * 4, -1); }},
