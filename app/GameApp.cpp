@@ -10,8 +10,13 @@
 #include "app/SaveGames.h"
 #include "app/StateMgr.h"
 #include "app/WindowBase.h"
+#include "game/GameGlobals.h"
+#include "game/GameLogics.h"
+#include "game/Music.h"
+#include "game/TrackLayout.h"
 #include "gui/DialogPainter.h"
 #include "gui/StringTable.h"
+#include "pictures/PictureDatabase.h"
 #include "libs/DDrawMgr/ImageSurface.h"
 #include "platform/datadir.h"
 #include "platform/filetime.h"
@@ -110,7 +115,11 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
         return StartFailed("the game's archive could not be opened");
     g_ScreenServices = {&m_Root, &m_Archive, &m_nFps};
     LoadSettings();
-    // The picture database opens here once it exists.
+    if (!OpenPictureDatabase()) {
+        MessageBox(nullptr, "ERROR - Unable to access the picture database file!", kGameName, MB_ICONWARNING);
+        PostMessage(g_hMainWnd, WM_CLOSE, 0, 0);
+        return false;
+    }
 
     if (!StartDisplay())
         return false;
@@ -119,7 +128,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     g_nEffectsVolume = m_Settings.m_nEffectsVolume;
     m_Root.m_pSoundSetMgr->RegisterDecoder(&m_OggDecoder);
     RegisterCustomImageType(&m_GrmDecoder);
-    // The game's Logic callbacks are registered here once they exist.
+    RegisterGameLogics(m_Root.m_pLogicRegistry.get());
 
     if (!m_States.Init(nullptr))
         return StartFailed("the screens could not start");
@@ -129,10 +138,44 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     CreateDialogWorkSurfaces(&m_Root);
     if (CSoundItem* beltStop = m_Root.m_pSoundSetMgr->Find("GAME_PIECEBELTSTOP"))
         beltStop->m_nMinRepeatInterval = 333;
+    g_MusicStreams.Clear();
     if (!m_States.Change(GS_LOGO))
         return StartFailed("the first screen could not start");
     g_bAppInitialised = true;
     return true;
+}
+
+bool CGameApp::OpenPictureDatabase()
+{
+    g_PictureDatabase.Init();
+    if (TryPictureDatabaseAt(m_szPictureDbPath))
+        return true;
+    // A folder where the file cannot be kept: the player's own data folder for the rest of the run.
+    const std::string fallback = platform::UserDataFolder() + "Brakkel.dat";
+    if (fallback == m_szPictureDbPath || !TryPictureDatabaseAt(fallback))
+        return false;
+    CopyPath(m_szPictureDbPath, fallback);
+    return true;
+}
+
+bool CGameApp::TryPictureDatabaseAt(const std::string& path)
+{
+    if (g_PictureDatabase.ReadIndex(path.c_str()) > 0) {
+        m_bPicturesRead = true;
+        return true;
+    }
+    // A file that gives no pictures may still hold the player's: it is kept, not overwritten.
+    const std::string aside = MovePictureFileAside(path.c_str());
+    if (!aside.empty()) {
+        Trace("WARNING - The picture database %s could not be read; it was kept as %s\n", path.c_str(), aside.c_str());
+        if (m_bLogging)
+            m_Log.Log("The picture database %s could not be read; it was kept as %s and the built-in pictures "
+                      "were written in its place.\n",
+                      path.c_str(), aside.c_str());
+    }
+    m_bPicturesRead = ExtractResourceToFile("PICTURES", "PICDB", path.c_str()) &&
+                      g_PictureDatabase.ReadIndex(path.c_str()) > 0;
+    return m_bPicturesRead;
 }
 
 bool CGameApp::StartDisplay()
@@ -181,8 +224,14 @@ void CGameApp::LoadGlobalAssets()
 
 void CGameApp::LoadSettings()
 {
-    m_Settings.Load(m_szSettingsPath);
+    CSettingsLinks links;
+    links.pickFirstMusicTrack = [](int storedTrack) {
+        g_nMusicTrack = storedTrack;
+        PickFirstMusicTrack();
+    };
+    m_Settings.Load(m_szSettingsPath, links);
     m_bFullScreen = m_Settings.m_bFullScreen;
+    g_nMusicVolume = m_Settings.m_nMusicVolume;
 }
 
 bool CGameApp::SaveSettings()
@@ -196,7 +245,7 @@ bool CGameApp::SaveSettings()
     state.bWindowed = m_Root.IsWindowed();
     state.bSoundEnabled = g_bSoundEnabled != 0;
     state.nEffectsVolume = g_nEffectsVolume;
-    state.nMusicTrack = m_Settings.m_nMusicTrack;
+    state.nMusicTrack = g_nMusicTrack;
     if (m_Settings.Save(m_szSettingsPath, state))
         return true;
     m_Log.Log("The settings could not be saved to %s.\n", m_szSettingsPath);
@@ -211,11 +260,18 @@ void CGameApp::Term()
     m_bTermPending = false;
     ++m_nTermCount;
     SaveSettings();
-    // The picture database writes its index here once it exists (only when it was read).
+    if (m_bPicturesRead) {
+        if (!g_PictureDatabase.WriteIndex(m_szPictureDbPath))
+            Trace("ERROR - Can't write the picture database index to %s\n", m_szPictureDbPath);
+        g_PictureDatabase.Term();
+        m_bPicturesRead = false;
+    }
     // Every screen, and whatever a screen owns, goes while the framework and the log live.
     m_States.Term();
+    g_TrackLayout.Clear();
     SetDialogStateMgr(nullptr);
     FreeDialogWorkSurfaces(&m_Root);
+    g_MusicStreams.Clear();
     m_Root.Shutdown();
     if (m_Archive.IsOpen())
         m_Archive.Close();
@@ -242,6 +298,7 @@ int CGameApp::Update()
     if (g_bFrameFreeze && g_bCheatMode)
         return 1;
     FrameStep();
+    g_MusicStreams.Update();
     AdvanceGameClock();
     SampleMousePosition();
     ForwardToScreen([](CStateBase& screen) { return screen.Frame(); });
@@ -390,6 +447,7 @@ void CGameApp::SetVolumes(int effects, int music)
     music = music < 0 ? 0 : music > 100 ? 100 : music;
     g_nEffectsVolume = effects;
     m_Settings.m_nMusicVolume = music;
+    g_nMusicVolume = music;
     if (m_Root.m_pSoundSetMgr)
         m_Root.m_pSoundSetMgr->SetVolume(2, music);
 }
@@ -414,7 +472,7 @@ void CGameApp::OnMessageBoxClosed(int boxId)
         // Both home score tables are emptied here once they exist.
         break;
     case BOX_REMOVEPICTURES:
-        // The picture database removes its custom pictures here once it exists.
+        g_PictureDatabase.RemoveAllCustom();
         break;
     default:
         break;
@@ -423,11 +481,12 @@ void CGameApp::OnMessageBoxClosed(int boxId)
 
 void CGameApp::NewGame()
 {
-    g_bCheatMode = false;
+    ResetForNewGame();
     m_GameStartTime = NowAsFileTime();
     MakeGuidString(m_szGameGuid);
-    // The cheat-used flag, the score and the pictures' use counts are reset here once the
-    // game and the picture database exist.
+    // Each custom picture is shown once a game.
+    g_PictureDatabase.ResetCustomUse();
+    g_PictureDatabase.FlagBuiltInShown();
     m_States.Change(GS_PLAY);
 }
 

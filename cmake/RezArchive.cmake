@@ -4,6 +4,12 @@
 # stamp when it has), app/ packs it into BRAKKEL.rez and links that into the program.
 set(BRAKKEL_ASSET_TREE ${CMAKE_BINARY_DIR}/assets/tree)
 set(BRAKKEL_ASSET_STAMP ${CMAKE_BINARY_DIR}/assets/tree.stamp)
+# The built-in car pictures (NNNN_label.jp2): assets/ draws them (target picture_assets, which
+# touches the stamp when it has), the picture database packs them into its starting file.
+set(BRAKKEL_PICTURE_DIR ${CMAKE_BINARY_DIR}/assets/pictures)
+set(BRAKKEL_PICTURE_STAMP ${CMAKE_BINARY_DIR}/assets/pictures.stamp)
+# The starting picture database packed from them (tools/picdb), linked into the program.
+set(BRAKKEL_PICTURE_DB ${CMAKE_BINARY_DIR}/assets/Brakkel.dat)
 
 # brakkel_pack_archive(OUTPUT_FILE SOURCE_DIR [DEPENDS ...]): packs the tree SOURCE_DIR into
 # OUTPUT_FILE. The tree's files are made by other build steps and not known when CMake runs:

@@ -36,6 +36,9 @@ public:
     // Writes one cell of the grid in use; false outside it.
     bool Set(int column, int row, int value);
     int CellAt(int x, int y) const;
+    // The column and row under a point of the grid area; kCellOutside beyond the bounds.
+    int ColumnUnder(int x) const;
+    int RowUnder(int y) const;
     int LeftColumnFor(const PieceShape* shape, int x) const;
     int TopRowFor(const PieceShape* shape, int y) const;
 

@@ -37,6 +37,15 @@ bool MakeFolders(const std::string& folder)
 // unset or not absolute. Never the program's own folder: a rebuild would lose the files.
 std::string Decide()
 {
+    return platform::UserDataFolder();
+}
+
+}  // namespace
+
+namespace platform {
+
+std::string UserDataFolder()
+{
     std::string folder;
     const char* chosen = std::getenv("BRAKKEL_DATA_DIR");
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -52,10 +61,6 @@ std::string Decide()
         Trace("WARNING - Can't create the data folder %s\n", folder.c_str());
     return folder;
 }
-
-}  // namespace
-
-namespace platform {
 
 const std::string& ProgramPath()
 {

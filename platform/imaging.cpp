@@ -347,10 +347,11 @@ bool RasterImage::EncodeJpeg(std::vector<std::uint8_t>& out, int quality) const
     return IsValid() && quality >= 1 && quality <= 100 && codecs::EncodeJpeg(*this, quality, out);
 }
 
-bool RasterImage::EncodeJpeg2000(std::vector<std::uint8_t>& out) const
+bool RasterImage::EncodeJpeg2000(std::vector<std::uint8_t>& out, double compressionRatio) const
 {
     out.clear();
-    return IsValid() && codecs::EncodeJpeg2000(*this, out);
+    const bool ratioOk = compressionRatio == 0 || (compressionRatio >= 1 && compressionRatio <= 1000);
+    return IsValid() && ratioOk && codecs::EncodeJpeg2000(*this, compressionRatio, out);
 }
 
 }  // namespace platform

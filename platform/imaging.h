@@ -80,10 +80,11 @@ public:
     bool Crop(int left, int top, int right, int bottom, RasterImage& out) const;
 
     bool EncodePng(std::vector<std::uint8_t>& out) const;
-    // Encoders for the tools and the tests: JPEG at a quality 1..100, JPEG 2000 lossless
-    // (as a .jp2 file).
+    // Encoders for the tools and the tests: JPEG at a quality 1..100; JPEG 2000 (as a .jp2
+    // file) lossless at ratio 0, else lossy at about `compressionRatio` (1 or more) times
+    // smaller than the 24-bit pixels.
     bool EncodeJpeg(std::vector<std::uint8_t>& out, int quality) const;
-    bool EncodeJpeg2000(std::vector<std::uint8_t>& out) const;
+    bool EncodeJpeg2000(std::vector<std::uint8_t>& out, double compressionRatio = 0) const;
 
     // Used by the decoders: allocate after the size has passed the caps, or record why not.
     bool Allocate(int width, int height, int bitsPerPixel, int format);

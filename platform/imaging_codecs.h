@@ -27,7 +27,7 @@ bool DecodeTga(const std::uint8_t* data, std::size_t size, RasterImage& image);
 
 bool EncodePng(const RasterImage& image, std::vector<std::uint8_t>& out);
 bool EncodeJpeg(const RasterImage& image, int quality, std::vector<std::uint8_t>& out);
-bool EncodeJpeg2000(const RasterImage& image, std::vector<std::uint8_t>& out);
+bool EncodeJpeg2000(const RasterImage& image, double compressionRatio, std::vector<std::uint8_t>& out);
 
 // A grey ramp: entry i is (i, i, i).
 std::array<Rgb, 256> GreyPalette();

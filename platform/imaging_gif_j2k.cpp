@@ -303,7 +303,7 @@ bool DecodeJpeg2000(const std::uint8_t* data, std::size_t size, RasterImage& ima
     return ok;
 }
 
-bool EncodeJpeg2000(const RasterImage& image, std::vector<std::uint8_t>& out)
+bool EncodeJpeg2000(const RasterImage& image, double compressionRatio, std::vector<std::uint8_t>& out)
 {
     RasterImage colour = image;
     if (!colour.WidenTo24())
@@ -332,8 +332,10 @@ bool EncodeJpeg2000(const RasterImage& image, std::vector<std::uint8_t>& out)
     opj_cparameters_t parameters;
     opj_set_default_encoder_parameters(&parameters);
     parameters.tcp_numlayers = 1;
-    parameters.tcp_rates[0] = 0;  // lossless
+    parameters.tcp_rates[0] = static_cast<float>(compressionRatio);  // 0: lossless
     parameters.cp_disto_alloc = 1;
+    // The irreversible wavelet keeps far more detail than the lossless one at the same size.
+    parameters.irreversible = compressionRatio > 0 ? 1 : 0;
     parameters.tcp_mct = 1;
     // Small pictures need fewer resolution levels than the default.
     while (parameters.numresolution > 1 && (std::min(width, height) >> (parameters.numresolution - 1)) < 1)

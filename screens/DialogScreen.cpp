@@ -4,6 +4,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/Commands.h"
+#include "game/SoundCues.h"
 #include "app/Framework.h"
 #include "app/GameApp.h"
 #include "app/StateMgr.h"
@@ -129,7 +130,7 @@ bool CDialogScreen::EnterDialog(int id, int p1, int p2, int flags)
     }
     DrawDialog(false);
     if (id != GS_GAMEPLAY)
-        PlayGuiSound(host, "GAME_DIALOGPOPUP");
+        PlayDialogPopupCue();
     return true;
 }
 

@@ -224,6 +224,28 @@ TEST(RasterImage, Jpeg2000RoundTripIsExact)
     ExpectSamePixels(back, picture);
 }
 
+TEST(RasterImage, LossyJpeg2000KeepsTheRateAndThePicture)
+{
+    // A smooth picture with one hard edge, as the drawn car pictures are.
+    RasterImage picture;
+    picture.Create(144, 288, 24);
+    for (int y = 0; y < 288; ++y)
+        for (int x = 0; x < 144; ++x)
+            picture.SetPixel(x, y, {static_cast<std::uint8_t>(60 + y / 2), static_cast<std::uint8_t>(x > 70 ? 200 : 90),
+                                    static_cast<std::uint8_t>(220 - y / 3)});
+    const double raw = 144.0 * 288 * 3;
+    Bytes jp2;
+    ASSERT_TRUE(picture.EncodeJpeg2000(jp2, 12));
+    EXPECT_LE(jp2.size(), raw / 12 * 1.05);  // a simple picture may come out smaller
+    RasterImage back;
+    ASSERT_TRUE(back.Decode(jp2.data(), jp2.size(), platform::kImageAny));
+    EXPECT_EQ(back.Format(), platform::kImageJpeg2000);
+    EXPECT_EQ(back.BitsPerPixel(), 24);
+    ExpectSamePixels(back, picture, 24);
+
+    for (double bad : {-1.0, 0.5, 5000.0}) EXPECT_FALSE(picture.EncodeJpeg2000(jp2, bad)) << bad;
+}
+
 TEST(RasterImage, OwnReadersDecodeTheirFixtures)
 {
     const RasterImage picture = MakeTestPicture(5, 3);

@@ -3,9 +3,11 @@
 //
 //   assetgen generate <manifest> <tree>     (re)make the whole tree
 //   assetgen verify <manifest> <tree>       decode every entry and compare it with the manifest
-//   assetgen sheet <tree|archive> <out.png> draw every image set into one contact sheet
+//   assetgen sheet <tree|archive> <out.png> [<pictures>]  draw every image set (and the car
+//                                           pictures) into one contact sheet
 //   assetgen mockup <tree> <out.png> <TERRAIN|DIALOGS>  a play screen or two dialogs put
 //                                           together from the pictures
+//   assetgen pictures <dir>                 draw the built-in car pictures as NNNN_label.jp2
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 #include <png.h>
@@ -28,9 +30,10 @@ namespace fs = std::filesystem;
 using namespace assetgen;
 
 namespace assetgen {
-int ContactSheet(const std::string& tree, const std::string& out);
+int ContactSheet(const std::string& tree, const std::string& out, const std::string& pictures);
 int PlayMockup(const std::string& tree, const std::string& out, const std::string& terrain);
 int DialogMockup(const std::string& tree, const std::string& out);
+int WritePictures(const std::string& outDir);
 
 std::map<std::string, ImageRecipeInfo>& ImageRecipes()
 {
@@ -395,13 +398,16 @@ int main(int argc, char** argv)
         return 1;
     if (argc == 4 && std::strcmp(argv[1], "generate") == 0) return Generate(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "verify") == 0) return Verify(argv[2], argv[3]);
-    if (argc == 4 && std::strcmp(argv[1], "sheet") == 0) return ContactSheet(argv[2], argv[3]);
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "sheet") == 0)
+        return ContactSheet(argv[2], argv[3], argc == 5 ? argv[4] : "");
+    if (argc == 3 && std::strcmp(argv[1], "pictures") == 0) return WritePictures(argv[2]);
     if (argc == 5 && std::strcmp(argv[1], "mockup") == 0)
         return std::strcmp(argv[4], "DIALOGS") == 0 ? DialogMockup(argv[2], argv[3]) : PlayMockup(argv[2], argv[3], argv[4]);
     std::fprintf(stderr,
                  "usage: assetgen generate <manifest> <tree>\n"
                  "       assetgen verify <manifest> <tree>\n"
-                 "       assetgen sheet <tree|archive.rez> <out.png>\n"
-                 "       assetgen mockup <tree> <out.png> <GRASS|DIRT|SNOW|WHEAT|SAND|BLACKTOP|DIALOGS>\n");
+                 "       assetgen sheet <tree|archive.rez> <out.png> [<pictures>]\n"
+                 "       assetgen mockup <tree> <out.png> <GRASS|DIRT|SNOW|WHEAT|SAND|BLACKTOP|DIALOGS>\n"
+                 "       assetgen pictures <dir>\n");
     return 2;
 }

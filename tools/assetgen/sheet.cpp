@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/imaging.h"
 #include "rez/RezArchive.h"
 #include "tools/assetgen/gfx.h"
 
@@ -62,9 +63,28 @@ cairo_surface_t* LoadKeyed(const std::uint8_t* data, size_t size)
     return Keyed(cairo_image_surface_create_from_png_stream(ReadBytes, &bytes));
 }
 
+// A JPEG 2000 car picture, decoded through the game's imaging layer.
+cairo_surface_t* LoadPicture(const fs::path& file)
+{
+    platform::RasterImage image;
+    if (!image.DecodeFile(file.string().c_str(), platform::kImageJpeg2000) || !image.WidenTo24()) return nullptr;
+    const int w = image.Width(), h = image.Height();
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    unsigned char* data = cairo_image_surface_get_data(out);
+    const int stride = cairo_image_surface_get_stride(out);
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+        const std::uint8_t* src = image.Row(h - 1 - y);
+        for (int x = 0; x < w; ++x) row[x] = (uint32_t(src[x * 3 + 2]) << 16) | (uint32_t(src[x * 3 + 1]) << 8) | src[x * 3];
+    }
+    cairo_surface_mark_dirty(out);
+    return out;
+}
+
 struct Set {
     std::string name;
     std::vector<cairo_surface_t*> frames;
+    bool fullSize = false;  // car pictures are judged at the size the car shows them
 };
 
 // The PNG entries of every folder of an archive, frames in name order, folders by path.
@@ -90,8 +110,9 @@ void SetsOfArchive(CRezFolder* folder, const std::string& path, std::map<std::st
 
 }  // namespace
 
-// Draws every image set of a tree (a folder) or of a packed archive (a file).
-int ContactSheet(const std::string& source, const std::string& out)
+// Draws every image set of a tree (a folder) or of a packed archive (a file), then each car
+// picture of the pictures folder when one is given.
+int ContactSheet(const std::string& source, const std::string& out, const std::string& pictures)
 {
     std::map<std::string, Set> byName;
     std::vector<std::uint8_t> image;
@@ -120,6 +141,14 @@ int ContactSheet(const std::string& source, const std::string& out)
     std::vector<Set> sets;
     for (auto& [name, set] : byName)
         if (!set.frames.empty()) sets.push_back(std::move(set));
+    if (!pictures.empty()) {
+        std::vector<fs::path> files;
+        for (auto& it : fs::directory_iterator(pictures))
+            if (it.path().extension() == ".jp2") files.push_back(it.path());
+        std::sort(files.begin(), files.end());
+        for (auto& f : files)
+            if (cairo_surface_t* img = LoadPicture(f)) sets.push_back({f.stem().string(), {img}, true});
+    }
     // lay out: blocks flow left to right; big pictures are scaled to fit a 200-px cell height
     const double sheetW = 2400, maxH = 150, pad = 8, label = 14;
     struct Place { double x, y, scale; };
@@ -130,7 +159,7 @@ int ContactSheet(const std::string& source, const std::string& out)
         std::vector<Place> p;
         for (cairo_surface_t* f : sets[i].frames) {
             double w = cairo_image_surface_get_width(f), h = cairo_image_surface_get_height(f);
-            double sc = std::min(1.0, std::min(maxH / h, 400 / w));
+            double sc = sets[i].fullSize ? 1.0 : std::min(1.0, std::min(maxH / h, 400 / w));
             p.push_back({bw, 0, sc});
             bw += w * sc + 4;
             bh = std::max(bh, h * sc);
