@@ -12,7 +12,6 @@
 #include "game/GameServices.h"
 #include "game/LevelParams.h"
 #include "game/SoundCues.h"
-#include "game/TrackLayout.h"
 #include "pictures/PictureDatabase.h"
 #include "platform/bytes.h"
 #include "platform/messages.h"
@@ -78,6 +77,8 @@ bool CTrain::Append(std::unique_ptr<CTrainPart> part)
 
 bool CTrain::AddPart(int type, int frame)
 {
+    if (m_nPartCount >= kMaxTrainParts)
+        return false;
     std::unique_ptr<CTrainPart> part = CreateTrainPart(type);
     if (!part->Create(this, m_nPartCount, frame, m_nDirection)) {
         part->DiscardSprites();
@@ -88,6 +89,8 @@ bool CTrain::AddPart(int type, int frame)
 
 bool CTrain::AddCar(int frame, int kind, int number)
 {
+    if (m_nPartCount >= kMaxTrainParts)
+        return false;
     auto car = std::make_unique<CTrainCar>();
     if (!car->Create(this, m_nPartCount, frame, m_nDirection, kind, number)) {
         car->DiscardSprites();

@@ -90,7 +90,6 @@ public:
 
     int Slot() const { return m_nSlot; }
     int TrackId() const { return m_nTrackId; }
-    int Style() const { return m_nStyle; }
     int Direction() const { return m_nDirection; }
     int Orientation() const { return m_nOrientation; }
     int X() const { return m_nX; }
@@ -99,7 +98,6 @@ public:
     int CurrentPart() const { return m_nCurrentPart; }
     int State() const { return m_nState; }
     int Target() const { return m_nTarget; }
-    std::uint32_t WaitUntil() const { return m_nWaitUntil; }
 
 private:
     bool Append(std::unique_ptr<CTrainPart> part);

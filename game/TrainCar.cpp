@@ -185,6 +185,22 @@ void CTrainCar::DeleteImageSets()
 
 void CTrainCar::RemoveAllPieces() { m_Pieces.clear(); }
 
+void CTrainCar::EmptyCargo()
+{
+    RemoveAllPieces();
+    m_Grid.Fill(0);
+    m_abRowDone.fill(false);
+}
+
+// A layout covers the left half; the right half mirrors it.
+void CTrainCar::PlaceBlockerLayout(const BlockerLayout& layout)
+{
+    for (int i = 0; i < layout.nRows; ++i)
+        for (int j = 0; j < layout.nHalfColumns; ++j)
+            if (layout.IsBlocker(i, j))
+                PlaceBlocker(j, i, true, false);
+}
+
 bool CTrainCar::Create(CTrain* train, int index, int frame, int direction, int kind, int carNumber)
 {
     const CarKindInfo* info = FindCarKind(kind);
@@ -199,21 +215,22 @@ bool CTrainCar::Create(CTrain* train, int index, int frame, int direction, int k
         m_nFrame = 1;
     if (!CreateNumberSprite() || !TakePicture(0) || !InitGrid() || !BaseFrame())
         return false;
+    MakeImageSets();
+    // Building a level's cars takes a while; keep running fades smooth.
+    if (CSoundSetMgr* sounds = GameSoundSet(); sounds && sounds->GetSoundSystem())
+        sounds->GetSoundSystem()->UpdateEffects();
+    if (const std::optional<BlockerLayout> layout = DrawBlockerLayout(kind))
+        PlaceBlockerLayout(*layout);
+    Redraw();
+    return true;
+}
+
+void CTrainCar::MakeImageSets()
+{
     m_sCarSet = NumberedName("TRAIN_GRIDCAR%i", s_nCarSetNumber);
     m_sPictureSet = NumberedName("PICTURE_GRIDCAR%i", s_nPictureSetNumber);
     MakeCarFrame();
     MakePictureFrame();
-    // Building a level's cars takes a while; keep running fades smooth.
-    if (CSoundSetMgr* sounds = GameSoundSet(); sounds && sounds->GetSoundSystem())
-        sounds->GetSoundSystem()->UpdateEffects();
-    if (const std::optional<BlockerLayout> layout = DrawBlockerLayout(kind)) {
-        for (int i = 0; i < layout->nRows; ++i)
-            for (int j = 0; j < layout->nHalfColumns; ++j)
-                if (layout->IsBlocker(i, j))
-                    PlaceBlocker(j, i, true, false);
-    }
-    Redraw();
-    return true;
 }
 
 bool CTrainCar::InitGrid()
@@ -239,7 +256,7 @@ bool CTrainCar::CreateNumberSprite()
 CSprite* CTrainCar::NumberSprite() const
 {
     CSpriteMgr* sprites = GameSprites();
-    return sprites && m_nNumberUid ? sprites->FindByUniqueId(m_nNumberUid) : nullptr;
+    return sprites && m_nNumberUid ? sprites->FindRegistered(m_nNumberUid) : nullptr;
 }
 
 PictureEntry* CTrainCar::Picture() const { return m_nPictureId ? g_PictureDatabase.GetEntry(m_nPictureId) : nullptr; }
@@ -617,22 +634,15 @@ bool CTrainCar::ApplyBlockerLayout(int index)
     const std::optional<BlockerLayout> layout = GetBlockerLayout(m_nKind, index);
     if (!layout)
         return false;
-    RemoveAllPieces();
-    m_Grid.Fill(0);
-    m_abRowDone.fill(false);
-    for (int i = 0; i < layout->nRows; ++i)
-        for (int j = 0; j < layout->nHalfColumns; ++j)
-            if (layout->IsBlocker(i, j))
-                PlaceBlocker(j, i, true, false);
+    EmptyCargo();
+    PlaceBlockerLayout(*layout);
     Redraw();
     return true;
 }
 
 bool CTrainCar::RandomBlockers()
 {
-    RemoveAllPieces();
-    m_Grid.Fill(0);
-    m_abRowDone.fill(false);
+    EmptyCargo();
     const int groups = Rand() % 9 + 1;
     for (int i = 0; i < groups; ++i) {
         const int column = Rand() % std::max(m_Grid.Columns(), 1);
@@ -780,10 +790,7 @@ bool CTrainCar::Load(CTrain* train, const TrainPartRecord& part, const TrainCarR
     if (!TakePicture(record.nPictureId) || !BaseFrame())
         return false;
     // Fresh names: a loaded car never shares a set with a car made since the program started.
-    m_sCarSet = NumberedName("TRAIN_GRIDCAR%i", s_nCarSetNumber);
-    m_sPictureSet = NumberedName("PICTURE_GRIDCAR%i", s_nPictureSetNumber);
-    MakeCarFrame();
-    MakePictureFrame();
+    MakeImageSets();
     Redraw();
     return CreateNumberSprite();
 }

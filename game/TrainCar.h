@@ -14,6 +14,7 @@
 
 class CImageSet;
 class CSpriteFrame;
+struct BlockerLayout;
 struct PictureEntry;
 
 enum CarKind { CAR_VERTICAL = 1, CAR_VERTICAL_BONUS = 2, CAR_HORIZONTAL = 3, CAR_HORIZONTAL_BONUS = 4 };
@@ -116,20 +117,23 @@ public:
     void SetCarTime(std::uint32_t ms) { m_nCarTime = ms; }
     int CarNumber() const { return m_nCarNumber; }
     int PictureId() const { return m_nPictureId; }
-    const std::string& BaseSetName() const { return m_sBaseSet; }
     const std::string& CarSetName() const { return m_sCarSet; }
     const std::string& PictureSetName() const { return m_sPictureSet; }
     // The car's number sprite, looked up by its unique id; null once it is gone.
     CSprite* NumberSprite() const;
+private:
     // The top-left corner of the grid inside the car image.
     int GridOffsetX() const;
     int GridOffsetY() const;
-
-private:
     // Creates a one-cell piece of the kind at (column, row) and keeps it; false (nothing kept)
     // when it cannot be made or placed, or the car is full.
     bool PlaceCellPiece(int kind, int column, int row);
     void RemoveAllPieces();
+    // No pieces, no filled cells, no completed rows.
+    void EmptyCargo();
+    void PlaceBlockerLayout(const BlockerLayout& layout);
+    // New numbered names for the car's two sets, and their frames.
+    void MakeImageSets();
     void CountPictureUse();
     bool InitGrid();
     bool CreateNumberSprite();

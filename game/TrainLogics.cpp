@@ -250,13 +250,13 @@ int TrainLightLogic(CSprite* sprite)
     const CTrain* train = TrainOf(sprite);
     if (train && train->State() != logic.m_anData[kLightShownState] && g_nPlayPhase > PHASE_TIPS) {
         const int state = train->State();
-        logic.m_anData[kLightShownState] = state;
-        sprite->SetAni(LightAnimationFor(state), false);
+        // Far away, the light stays dark and the test runs again next frame.
         if (state == TRAINSTATE_ARRIVING && StillFarAway(*train)) {
-            logic.m_anData[kLightShownState] = -1;
             sprite->SetImageSetFrame("GAME_LAYOUTS_COMMON_TRACKLIGHTS", 1);
             return 1;
         }
+        logic.m_anData[kLightShownState] = state;
+        sprite->SetAni(LightAnimationFor(state), false);
         if (state == TRAINSTATE_ARRIVING || state == TRAINSTATE_DEPARTING)
             StartTrainLightsSound(train->TrackId());
     }

@@ -81,7 +81,7 @@ bool CTrainPart::CreateSprite()
 CSprite* CTrainPart::Sprite() const
 {
     CSpriteMgr* sprites = GameSprites();
-    return sprites && m_nSpriteUid ? sprites->FindByUniqueId(m_nSpriteUid) : nullptr;
+    return sprites && m_nSpriteUid ? sprites->FindRegistered(m_nSpriteUid) : nullptr;
 }
 
 void CTrainPart::DiscardSprites()

@@ -62,10 +62,6 @@ public:
     CTrain* Train() const { return m_pTrain; }
     // The part's sprite, looked up by its unique id; null once it is gone.
     CSprite* Sprite() const;
-    int Index() const { return m_nIndex; }
-    int Frame() const { return m_nFrame; }
-    int Direction() const { return m_nDirection; }
-    int Orientation() const { return m_nOrientation; }
 
 protected:
     bool CreateSprite();
