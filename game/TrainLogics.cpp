@@ -263,13 +263,3 @@ int TrainLightLogic(CSprite* sprite)
     sprite->m_AniPlayer.Step(g_nSpriteElapsed);
     return 1;
 }
-
-void RegisterTrainLogics(CLogicRegistry& logics)
-{
-    logics.Register(&TrainCarLogic, "TrainCarLogic", 0);
-    logics.Register(&TrainRowPackLogic, "TrainRowPackLogic", 0);
-    logics.Register(&TrainTimerLogic, "TrainTimerLogic", 0);
-    logics.Register(&TrainTimerDigitLogic, "TrainTimerDigitLogic", 0);
-    logics.Register(&TrainClickSignLogic, "TrainClickSignLogic", 0);
-    logics.Register(&TrainLightLogic, "TrainLightLogic", 0);
-}

@@ -5,7 +5,6 @@
 // (data word 1); it never keeps a pointer.
 #include <cstdint>
 
-class CLogicRegistry;
 class CSprite;
 
 // Logic data words.
@@ -29,5 +28,3 @@ int TrainTimerLogic(CSprite* sprite);
 int TrainTimerDigitLogic(CSprite* sprite);
 int TrainClickSignLogic(CSprite* sprite);
 int TrainLightLogic(CSprite* sprite);
-
-void RegisterTrainLogics(CLogicRegistry& logics);

@@ -3,9 +3,7 @@
 // depart. The frames are written as PNG into $BRAKKEL_SHOTS when it is set.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,7 +12,6 @@
 #include "libs/DDrawMgr/DisplayPages.h"
 #include "libs/DDrawMgr/Dirsurf.h"
 #include "libs/DDrawMgr/ImageSet.h"
-#include "platform/imaging.h"
 #include "platform/present.h"
 #include "sprites/ImageSetMgr.h"
 #include "support/game_host.h"
@@ -76,28 +73,6 @@ protected:
     {
         const CImageSet* set = GameImageSets()->Find(name);
         return set ? set->GetImage(index) : nullptr;
-    }
-
-    void Shoot(const std::string& name) const
-    {
-        const char* folder = std::getenv("BRAKKEL_SHOTS");
-        std::vector<std::uint16_t> frame;
-        int w = 0, h = 0;
-        platform::RasterImage image;
-        if (!folder || !*folder || !platform::ReadPresentedFrame565(frame, w, h) || !image.Create(w, h, 24))
-            return;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const std::uint16_t p = frame[static_cast<std::size_t>(y * w + x)];
-                image.SetPixel(x, h - 1 - y,
-                               platform::Rgb{static_cast<std::uint8_t>((p >> 11) * 255 / 31),
-                                             static_cast<std::uint8_t>(((p >> 5) & 63) * 255 / 63),
-                                             static_cast<std::uint8_t>((p & 31) * 255 / 31)});
-            }
-        std::vector<std::uint8_t> png;
-        ASSERT_TRUE(image.EncodePng(png));
-        std::ofstream out(std::string(folder) + "/" + name + ".png", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
 
     // Some pieces and two finished rows in a car, drawn over its blockers.
@@ -185,7 +160,7 @@ TEST_F(TrainFrames, EveryLayoutOfBothModesArrivesIsPackedAndDeparts)
             EXPECT_EQ(Presented(x, y), FramePixel(SetFrame("GAME_PIECES_BLOCKER", 0), 12, 12));
             break;
         }
-        Shoot(name);
+        Shoot(name.c_str());
 
         g_TrackLayout.SetAllStates(TRAINSTATE_DEPARTING);
         ASSERT_TRUE(StepUntil([] { return g_TrackLayout.AllTrainsInState(TRAINSTATE_GONE); }, 1000));
@@ -195,7 +170,7 @@ TEST_F(TrainFrames, EveryLayoutOfBothModesArrivesIsPackedAndDeparts)
             const int behind = train.Direction() == TRAIN_NORTH ? last->GetY() : train.Direction() == TRAIN_WEST ? last->GetX() : -last->GetX();
             EXPECT_LT(behind, train.Direction() == TRAIN_EAST ? -1200 : -400);
         }
-        Posted();
+        TakeCommands();
     }
 }
 

@@ -267,6 +267,26 @@ TEST_F(Trains, AnUnfinishedCarLoadsItsPiecesAndKeepsItsSetsApart)
     EXPECT_NE(car->GetImageFrame(), nullptr);
 }
 
+TEST_F(Trains, ABonusRoundCarCountsDownFromTheFirstPieceAndStopsAtZero)
+{
+    SetLevel(3, PLAYMODE_QUORVIK);
+    ASSERT_TRUE(g_LevelParams.m_nBonusRound);
+    CTrainCar* car = EmptyStationCar();
+    ASSERT_TRUE(IsBonusCarKind(car->Kind())) << "every car of a bonus round is a picture car";
+    const auto bonusTime = static_cast<std::uint32_t>(g_LevelParams.GetBonusTimeMs());
+    EXPECT_EQ(car->CarTime(), bonusTime);
+    TrainFrames(5);
+    EXPECT_EQ(car->CarTime(), bonusTime) << "the clock waits for the first piece";
+    std::unique_ptr<CPiece> single = CPiece::Create(PIECE_SINGLE);
+    const POINT at = CellCentre(*car, 0, 0);
+    ASSERT_TRUE(car->PlacePiece(single, at.x, at.y, true));
+    TrainFrames(5);
+    EXPECT_EQ(car->CarTime(), bonusTime - 5 * 16);
+    car->SetCarTime(20);
+    TrainFrames(3);
+    EXPECT_EQ(car->CarTime(), 0u);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Trains
 
@@ -359,7 +379,6 @@ TEST_F(Trains, AVerticalTrainRunsItsWholeCycleWithEachCueOnce)
 {
     CTrain& train = g_TrackLayout.GetTrain(0);
     ASSERT_TRUE(train.Build(4, 1, TRAIN_NORTH, 400, 1200, 3));
-    g_nPlayPhase = PHASE_PLAYING;
     train.SetState(TRAINSTATE_ARRIVING);
     EXPECT_EQ(train.Target(), -150);
     ASSERT_TRUE(RunUntil([&] { return train.Y() - train.Target() <= 1750; }));
@@ -377,7 +396,7 @@ TEST_F(Trains, AVerticalTrainRunsItsWholeCycleWithEachCueOnce)
     // The train waits at the station until its car is full, then says so once.
     TrainFrames(10);
     EXPECT_EQ(train.State(), TRAINSTATE_ATSTATION);
-    EXPECT_TRUE(Posted().empty());
+    EXPECT_TRUE(TakeCommands().empty());
     ASSERT_TRUE(train.CompleteCurrentCar());
     TrainFrame();
     EXPECT_EQ(train.State(), TRAINSTATE_LOADINGDONE);
@@ -392,7 +411,7 @@ TEST_F(Trains, AVerticalTrainRunsItsWholeCycleWithEachCueOnce)
     EXPECT_TRUE(Sounding("GAME_TRAINDEPARTING"));
     ASSERT_TRUE(RunUntil([&] { return train.State() == TRAINSTATE_GONE; }));
     EXPECT_LT(train.GetPart(2)->GetY(), -400);
-    const auto posted = Posted();
+    const auto posted = TakeCommands();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].first, kCmdCarComplete);
 }
@@ -416,7 +435,7 @@ TEST_F(Trains, AHorizontalTrainAdvancesSevenHundredAndTwentyPixelsAndTwoParts)
     }
     train.CompleteCurrentCar();
     ASSERT_TRUE(RunUntil([&] { return train.State() == TRAINSTATE_GONE; }));
-    EXPECT_EQ(Posted().size(), 3u);
+    EXPECT_EQ(TakeCommands().size(), 3u);
 }
 
 TEST_F(Trains, PartsOutliveAPurgeOfTheTrainSprites)
@@ -455,7 +474,7 @@ TEST_F(Trains, ALevelWhoseTrainsCannotBeBuiltStillStartsAndItsTrainsRunOut)
     EXPECT_EQ(CountSpritesWithId(GameSprites(), kTrackLightSpriteId), 2);
     g_TrackLayout.SetAllStates(TRAINSTATE_ARRIVING);
     ASSERT_TRUE(RunUntil([] { return g_TrackLayout.AllTrainsInState(TRAINSTATE_GONE); }));
-    EXPECT_TRUE(Posted().empty());
+    EXPECT_TRUE(TakeCommands().empty());
 
     // A train left without any part has no last part to wait for.
     CTrain& train = g_TrackLayout.GetTrain(0);
@@ -532,6 +551,25 @@ TEST_F(Trains, TheTrainUnderTheCursorAndQueriesOnAnEmptyLayout)
     EXPECT_EQ(g_TrackLayout.CountCars(), 4);
     EXPECT_EQ(g_TrackLayout.SetAllStates(TRAINSTATE_DEPARTING), 2);
     EXPECT_TRUE(g_TrackLayout.AllTrainsLeaving());
+}
+
+TEST_F(Trains, AQuorvikBonusRoundHasNoTrackTimersButKeepsItsCovers)
+{
+    SetLevel(3, PLAYMODE_QUORVIK);
+    root.m_pEffectsList->Clear();
+    ASSERT_TRUE(g_TrackLayout.Setup(1, TERRAIN_SNOW));
+    EXPECT_FALSE(SpriteWithIdExists(GameSprites(), kTrackTimerSpriteId));
+    EXPECT_TRUE(SpriteWithIdExists(GameSprites(), kTrackLightSpriteId));
+    std::set<std::pair<std::string, int>> queued;
+    for (const auto& item : root.m_pEffectsList->Items())
+        if (const auto* image = dynamic_cast<const CImageEffect*>(item.get()))
+            for (const char* name : {"GAME_LAYOUTS_COMMON_TRACKTIMER", "GAME_LAYOUTS_COMMON_COVERS"})
+                if (const CImageSet* set = root.m_pImageSetMgr->Find(name))
+                    for (int frame = 1; frame <= 3; ++frame)
+                        if (image->m_pFrame && image->m_pFrame == set->GetImage(frame))
+                            queued.insert({name, frame});
+    EXPECT_EQ(queued, (std::set<std::pair<std::string, int>>{
+                          {"GAME_LAYOUTS_COMMON_COVERS", 1}, {"GAME_LAYOUTS_COMMON_COVERS", 2}, {"GAME_LAYOUTS_COMMON_COVERS", 3}}));
 }
 
 TEST_F(Trains, ALoadedGameKeepsOneLightAndOneTimerPerTrack)

@@ -1,6 +1,6 @@
 #pragma once
-// The game host with what trains need: the train Logics, the built-in picture database in a
-// data folder of the test's own, and a level of a mode. Frame() also runs the trains, as the
+// The game host with what trains need: the built-in picture database in a
+// data folder of the test's own, and a level of a mode. TrainFrame() also runs the trains, as the
 // PLAY screen does.
 #include <cstdint>
 #include <string>
@@ -12,7 +12,6 @@
 #include "game/GameGlobals.h"
 #include "game/LevelParams.h"
 #include "game/TrackLayout.h"
-#include "game/TrainLogics.h"
 #include "pictures/PictureDatabase.h"
 #include "platform/datadir.h"
 #include "platform/random.h"
@@ -26,7 +25,6 @@ protected:
     void SetUp() override
     {
         GameHost::SetUp();
-        RegisterTrainLogics(*root.m_pLogicRegistry);
         platform::SetDataFolder(m_folder.Path());
         const std::string path = platform::DataFilePath("Brakkel.dat");
         ASSERT_TRUE(ExtractResourceToFile("PICTURES", "PICDB", path.c_str()));
@@ -53,11 +51,13 @@ protected:
         g_LevelParams.Set(level, mode);
     }
 
-    // Every train slot, built by the layout or by the test.
+    // Every train slot, built by the layout or by the test; while play runs the host's frame
+    // runs the layout's trains itself.
     void TrainFrame(std::uint32_t ms = 16)
     {
-        for (int i = 0; i < kMaxTrains; ++i)
-            g_TrackLayout.GetTrain(i).Update();
+        if (g_nPlayPhase != PHASE_PLAYING)
+            for (int i = 0; i < kMaxTrains; ++i)
+                g_TrackLayout.GetTrain(i).Update();
         Frame(ms);
     }
     void TrainFrames(int count)
