@@ -1,5 +1,6 @@
 #include "app/StateMgr.h"
 
+#include "game/CityDialog.h"
 #include "screens/DialogScreen.h"
 
 CStateMgr::~CStateMgr()
@@ -126,6 +127,8 @@ CStateBase* CGameStateMgr::CreateState(int id)
         return nullptr;
     if (id == GS_MESSAGEBOX)
         return new CDialogScreen;
+    if (id == GS_CITY)
+        return new CCityDialog;
     // Every screen starts as the plain screen base of its id; the screens' own classes take
     // their ids here as they are built.
     return new CGameState;

@@ -5,6 +5,7 @@
 #include "app/AppGlobals.h"
 #include "game/GameCommands.h"
 #include "game/GameGlobals.h"
+#include "game/CityLogics.h"
 #include "game/GameServices.h"
 #include "game/LogicFades.h"
 #include "game/PieceLogic.h"
@@ -155,10 +156,10 @@ constexpr std::array<GameLogicEntry, 49> kGameLogics{{
     {"TrainTimerDigitLogic", TrainTimerDigitLogic},
     {"TrainClickSignLogic", TrainClickSignLogic},
     {"TrainLightLogic", TrainLightLogic},
-    {"CitySignLogic", nullptr},
-    {"CityIntroPlateLogic", nullptr},
-    {"CityIntroPlateShadowLogic", nullptr},
-    {"CityTimerSignLogic", nullptr},
+    {"CitySignLogic", CitySignLogic},
+    {"CityIntroPlateLogic", CityIntroPlateLogic},
+    {"CityIntroPlateShadowLogic", CityIntroPlateShadowLogic},
+    {"CityTimerSignLogic", CityTimerSignLogic},
     {"LevelEndHardcoreLogic", nullptr},
     {"LevelEndCasualLogic", nullptr},
     {"LevelEndBonusLogic", nullptr},
