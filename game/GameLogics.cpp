@@ -11,6 +11,7 @@
 #include "game/PieceLogic.h"
 #include "game/PowerUps.h"
 #include "game/ScorePopups.h"
+#include "game/ScreenSwap.h"
 #include "game/SoundCues.h"
 #include "game/TrainLogics.h"
 #include "libs/DDrawMgr/ImageSet.h"
@@ -164,7 +165,7 @@ constexpr std::array<GameLogicEntry, 49> kGameLogics{{
     {"LevelEndCasualLogic", nullptr},
     {"LevelEndBonusLogic", nullptr},
     {"LevelEndShadowLogic", nullptr},
-    {"WiperLogic", nullptr},
+    {"WiperLogic", WiperLogic},
     {"BonusConductorLogic", nullptr},
     {"BonusSignLogic", nullptr},
     {"BonusSignShadowLogic", nullptr},
