@@ -6,6 +6,7 @@
 #include "game/GameCommands.h"
 #include "game/GameGlobals.h"
 #include "game/CityLogics.h"
+#include "game/Effects.h"
 #include "game/GameServices.h"
 #include "game/LogicFades.h"
 #include "game/PieceLogic.h"
@@ -146,7 +147,7 @@ constexpr std::array<GameLogicEntry, 49> kGameLogics{{
     {"ScoreAlphaDestLogic", ScoreAlphaDestLogic},
     {"ScoreSingleAddLogic", ScoreSingleAddLogic},
     {"FireworksBallLogic", nullptr},
-    {"ExplodeImagePiecesLogic", nullptr},
+    {"ExplodeImagePiecesLogic", ExplodeImagePiecesLogic},
     {"PieceLogic", PieceLogic},
     {"CargoDoorLogic", CargoDoorLogic},
     {"PieceShadowLogic", PieceShadowLogic},
@@ -171,8 +172,8 @@ constexpr std::array<GameLogicEntry, 49> kGameLogics{{
     {"BonusSignShadowLogic", nullptr},
     {"BonusInstructionsLogic", nullptr},
     {"BonusInstructionsShadowLogic", nullptr},
-    {"EffectRainDropLogic", nullptr},
-    {"EffectSnowFlakeLogic", nullptr},
+    {"EffectRainDropLogic", EffectRainDropLogic},
+    {"EffectSnowFlakeLogic", EffectSnowFlakeLogic},
 }};
 
 }  // namespace
