@@ -94,17 +94,18 @@ TEST_F(Effects, FragmentsFlyFadeAndGo)
     ASSERT_TRUE(ExplodeImagePieces(spec));
     ASSERT_EQ(CountSpritesWithId(root.m_pSpriteMgr.get(), 1202), 16);
     const double landing = g_nGameClock + 750.0;
-    for (CSprite* piece : root.m_pSpriteMgr->ListedSprites())
-        if (piece->m_nId == 1202) {
-            double x = 0, y = 0;
-            ASSERT_TRUE(piece->m_pLogic->m_pPath->Evaluate(landing, x, y));
-            EXPECT_EQ(std::abs(PathToInt(x) - piece->m_nX), 1) << "a spread of 0 still moves sideways";
-            EXPECT_GE(PathToInt(y), piece->m_nY + 75) << "lands below its start";
-        }
+    for (CSprite* piece : root.m_pSpriteMgr->ListedSprites()) {
+        if (piece->m_nId != 1202)
+            continue;
+        double x = 0, y = 0;
+        ASSERT_TRUE(piece->m_pLogic->m_pPath->Evaluate(landing, x, y));
+        EXPECT_EQ(std::abs(PathToInt(x) - piece->m_nX), 1) << "a spread of 0 still moves sideways";
+        EXPECT_GE(PathToInt(y), piece->m_nY + 75) << "lands below its start";
+    }
     Frames(20, 20);  // 400 ms: in flight, still opaque
     for (CSprite* piece : root.m_pSpriteMgr->ListedSprites()) {
         if (piece->m_nId == 1202)
-            EXPECT_EQ(piece->m_nAlpha, 0);
+            EXPECT_EQ(piece->m_nAlpha, 0) << "opaque until the fade starts";
     }
     Frames(20, 20);
     EXPECT_EQ(CountSpritesWithId(root.m_pSpriteMgr.get(), 1202), 0) << "gone at their end";
