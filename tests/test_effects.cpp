@@ -104,8 +104,9 @@ TEST_F(Effects, FragmentsFlyFadeAndGo)
     }
     Frames(20, 20);  // 400 ms: in flight, still opaque
     for (CSprite* piece : root.m_pSpriteMgr->ListedSprites()) {
-        if (piece->m_nId == 1202)
+        if (piece->m_nId == 1202) {
             EXPECT_EQ(piece->m_nAlpha, 0) << "opaque until the fade starts";
+        }
     }
     Frames(20, 20);
     EXPECT_EQ(CountSpritesWithId(root.m_pSpriteMgr.get(), 1202), 0) << "gone at their end";
