@@ -63,7 +63,7 @@ void ShowNumber(CSpriteNum* number, bool show, int value)
 CSpriteNum* FindNumber(std::int32_t uid)
 {
     CSpriteMgr* sprites = GameSprites();
-    return sprites ? dynamic_cast<CSpriteNum*>(sprites->FindByUniqueId(uid)) : nullptr;
+    return sprites ? dynamic_cast<CSpriteNum*>(sprites->FindRegistered(uid)) : nullptr;
 }
 
 bool AnyInputThisFrame() { return g_bLeftClickThisFrame || g_bRightClickThisFrame || g_bKeyThisFrame; }

@@ -8,6 +8,7 @@
 #include "game/CityLogics.h"
 #include "game/Effects.h"
 #include "game/GameServices.h"
+#include "game/LevelEnd.h"
 #include "game/LogicFades.h"
 #include "game/PieceLogic.h"
 #include "game/PowerUps.h"
@@ -162,10 +163,10 @@ constexpr std::array<GameLogicEntry, 49> kGameLogics{{
     {"CityIntroPlateLogic", CityIntroPlateLogic},
     {"CityIntroPlateShadowLogic", CityIntroPlateShadowLogic},
     {"CityTimerSignLogic", CityTimerSignLogic},
-    {"LevelEndHardcoreLogic", nullptr},
-    {"LevelEndCasualLogic", nullptr},
-    {"LevelEndBonusLogic", nullptr},
-    {"LevelEndShadowLogic", nullptr},
+    {"LevelEndHardcoreLogic", LevelEndHardcoreLogic},
+    {"LevelEndCasualLogic", LevelEndCasualLogic},
+    {"LevelEndBonusLogic", LevelEndBonusLogic},
+    {"LevelEndShadowLogic", LevelEndShadowLogic},
     {"WiperLogic", WiperLogic},
     {"BonusConductorLogic", nullptr},
     {"BonusSignLogic", nullptr},
