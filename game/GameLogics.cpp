@@ -5,6 +5,7 @@
 #include "app/AppGlobals.h"
 #include "game/GameCommands.h"
 #include "game/GameGlobals.h"
+#include "game/BonusRound.h"
 #include "game/CityLogics.h"
 #include "game/Effects.h"
 #include "game/GameServices.h"
@@ -168,11 +169,11 @@ constexpr std::array<GameLogicEntry, 49> kGameLogics{{
     {"LevelEndBonusLogic", LevelEndBonusLogic},
     {"LevelEndShadowLogic", LevelEndShadowLogic},
     {"WiperLogic", WiperLogic},
-    {"BonusConductorLogic", nullptr},
-    {"BonusSignLogic", nullptr},
-    {"BonusSignShadowLogic", nullptr},
-    {"BonusInstructionsLogic", nullptr},
-    {"BonusInstructionsShadowLogic", nullptr},
+    {"BonusConductorLogic", BonusConductorLogic},
+    {"BonusSignLogic", BonusSignLogic},
+    {"BonusSignShadowLogic", BonusSignShadowLogic},
+    {"BonusInstructionsLogic", BonusInstructionsLogic},
+    {"BonusInstructionsShadowLogic", BonusInstructionsShadowLogic},
     {"EffectRainDropLogic", EffectRainDropLogic},
     {"EffectSnowFlakeLogic", EffectSnowFlakeLogic},
 }};

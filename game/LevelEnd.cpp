@@ -11,11 +11,11 @@
 #include "game/GameServices.h"
 #include "game/LevelParams.h"
 #include "game/LogicFades.h"
+#include "game/LogicRecord.h"
 #include "game/PieceBelt.h"
 #include "game/ScorePopups.h"
 #include "game/SoundCues.h"
 #include "game/TrackLayout.h"
-#include "platform/bytes.h"
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "sprites/ImageSetMgr.h"
@@ -51,7 +51,6 @@ enum RecordWord {
     kRecordWords
 };
 using Record = std::array<std::int32_t, kRecordWords>;
-constexpr std::size_t kRecordSize = 4 * kRecordWords;
 
 enum class SignKind { Scenic, Quorvik, Bonus };
 
@@ -62,23 +61,6 @@ constexpr std::uint32_t kCountPause = 300;
 constexpr int kBurstKind = 11;
 constexpr int kFailedBonusY = 1200;
 const RECT kPlayArea{0, 0, 799, 453};
-
-Record LoadRecord(const CLogic& logic)
-{
-    Record record{};
-    if (logic.m_Buffer.size() >= kRecordSize)
-        for (std::size_t i = 0; i < record.size(); ++i)
-            record[i] = static_cast<std::int32_t>(bytes::ReadU32(logic.m_Buffer.data() + 4 * i));
-    return record;
-}
-
-void StoreRecord(CLogic& logic, const Record& record)
-{
-    logic.m_Buffer.resize(kRecordSize);
-    std::uint8_t* pos = logic.m_Buffer.data();
-    for (std::int32_t word : record)
-        pos = bytes::PutI32(pos, logic.m_Buffer.data() + kRecordSize, word);
-}
 
 CSpriteNum* FindNumber(std::int32_t uid)
 {
@@ -398,7 +380,7 @@ void SetUpSign(CSprite* sprite, const SignStyle& style)
     sprite->SetFlag(kSpriteNoCollision);
     Record record{};
     style.setUp(record);
-    StoreRecord(logic, record);
+    StoreLogicRecord(logic, record);
     if (style.kind != SignKind::Scenic)
         SpawnLevelEndShadow(sprite, style.pszShadowSet);
 }
@@ -446,7 +428,7 @@ void RunLevelEndSign(CSprite* sprite, const SignStyle& style)
         SetUpSign(sprite, style);
         state = kDropInStart;
     }
-    Record record = LoadRecord(logic);
+    Record record = LoadLogicRecord<kRecordWords>(logic);
     const bool counting = state >= kFirstCount && state < style.nFinal;
     if (counting && ClickOrKey()) {
         PlayClickOutCue();
@@ -489,7 +471,7 @@ void RunLevelEndSign(CSprite* sprite, const SignStyle& style)
     } else if (counting) {
         style.count(sprite, record);
     }
-    StoreRecord(logic, record);
+    StoreLogicRecord(logic, record);
     if (CSprite* shadow = sprite->GetLinked())
         RunSpriteLogicWithState(shadow, kShadowFollowing);
 }
