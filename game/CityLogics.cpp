@@ -10,6 +10,7 @@
 #include "game/SoundCues.h"
 #include "platform/messages.h"
 #include "platform/window.h"
+#include "libs/DDrawMgr/ImageSet.h"
 #include "rez/RezArchive.h"
 #include "sprites/ImageSetMgr.h"
 #include "sprites/Logic.h"
@@ -120,8 +121,14 @@ int CitySignLogic(CSprite* sprite)
     }
     const int city = g_CityChooser.Current().nId;
     ShowOrHide(sprite, city != 0);
-    if (city != 0)
-        sprite->SelectFrame(city - 1);
+    if (city == 0)
+        return 0;
+    // City signs are loaded as their cities come up.
+    if (CImageSetMgr* sets = GameImageSets(); sets && (!sprite->m_pImageSet || !sprite->m_pImageSet->GetImage(city - 1))) {
+        sets->LoadIndex("GAME_CITYSIGNS", city - 1, GameArchive(), "GAME_IMAGES_CITYSIGNS");
+        sprite->m_pImageSet = sets->Find("GAME_CITYSIGNS");
+    }
+    sprite->SelectFrame(city - 1);
     return 0;
 }
 

@@ -252,6 +252,9 @@ TEST_F(CityWorld, APlateLeftStandingShowsTheClickSignOnce)
     EXPECT_EQ(CountSpritesWithId(root.m_pSpriteMgr.get(), kClickToContinueId), 2) << "sign and shadow";
     Frames(10);
     EXPECT_EQ(CountSpritesWithId(root.m_pSpriteMgr.get(), kClickToContinueId), 2);
+    const CSprite* sign = root.m_pSpriteMgr->FindById(kCitySignId);
+    EXPECT_EQ(sign->m_nFrame, 19);
+    EXPECT_NE(sign->m_pFrameImage, nullptr) << "the sign of the city, loaded when it came up";
     Shoot("city_plate");
     EXPECT_TRUE(TakeCommands().empty());
 }
