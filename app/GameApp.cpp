@@ -16,14 +16,18 @@
 #include "game/TrackLayout.h"
 #include "gui/DialogPainter.h"
 #include "gui/StringTable.h"
-#include "pictures/PictureDatabase.h"
 #include "libs/DDrawMgr/ImageSurface.h"
+#include "net/HighScoreMgr.h"
+#include "net/NetLog.h"
+#include "net/TolServerPost.h"
+#include "pictures/PictureDatabase.h"
 #include "platform/datadir.h"
 #include "platform/filetime.h"
 #include "platform/ini.h"
 #include "platform/logfile.h"
 #include "platform/msgbox.h"
 #include "platform/random.h"
+#include "platform/resources.h"
 #include "platform/timer.h"
 #include "platform/trace.h"
 #include "platform/window.h"
@@ -107,7 +111,9 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     m_ProgramStartTime = NowAsFileTime();
     m_nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
     m_nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
-    // The server-post queue and the four leader-board tables start here once they exist.
+    SetNetLog(m_bLogging ? &m_Log : nullptr);
+    if (!g_ServerPost.Init(m_bLogging ? &m_Log : nullptr))
+        Trace("Unable to start the server-post queue\n");
     SetTargetFps(kTargetFps);
     SRand(GetTickCount());
 
@@ -115,10 +121,12 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
         return StartFailed("the game's archive could not be opened");
     g_ScreenServices = {&m_Root, &m_Archive, &m_nFps};
     LoadSettings();
+    // The board tables come after the settings, which name the service's host.
+    InitBoardTables();
     if (!OpenPictureDatabase()) {
         MessageBox(nullptr, "ERROR - Unable to access the picture database file!", kGameName, MB_ICONWARNING);
         PostMessage(g_hMainWnd, WM_CLOSE, 0, 0);
-        return false;
+        return StartFailed("the picture database could not be opened");
     }
 
     if (!StartDisplay())
@@ -173,7 +181,9 @@ bool CGameApp::TryPictureDatabaseAt(const std::string& path)
                       "were written in its place.\n",
                       path.c_str(), aside.c_str());
     }
-    m_bPicturesRead = ExtractResourceToFile("PICTURES", "PICDB", path.c_str()) &&
+    // Written whole or not at all: a copy cut short would read as a database that lacks pictures.
+    const platform::ResourceData copy = platform::FindResource("PICTURES", "PICDB");
+    m_bPicturesRead = copy && ReplaceFileAtomically(path, copy.data, copy.size) &&
                       g_PictureDatabase.ReadIndex(path.c_str()) > 0;
     return m_bPicturesRead;
 }
@@ -229,6 +239,10 @@ void CGameApp::LoadSettings()
         g_nMusicTrack = storedTrack;
         PickFirstMusicTrack();
     };
+    links.loadHomeScores = [this](const char* iniPath) {
+        SetLeaderBoardHost(m_Settings.m_sScoresHost.c_str());
+        LoadHomeScoreTables(iniPath);
+    };
     m_Settings.Load(m_szSettingsPath, links);
     m_bFullScreen = m_Settings.m_bFullScreen;
     g_nMusicVolume = m_Settings.m_nMusicVolume;
@@ -246,7 +260,9 @@ bool CGameApp::SaveSettings()
     state.bSoundEnabled = g_bSoundEnabled != 0;
     state.nEffectsVolume = g_nEffectsVolume;
     state.nMusicTrack = g_nMusicTrack;
-    if (m_Settings.Save(m_szSettingsPath, state))
+    CSettingsLinks links;
+    links.saveHomeScores = &SaveHomeScoreTables;
+    if (m_Settings.Save(m_szSettingsPath, state, links))
         return true;
     m_Log.Log("The settings could not be saved to %s.\n", m_szSettingsPath);
     std::fprintf(stderr, "%s: the settings could not be saved to %s\n", kGameName, m_szSettingsPath);
@@ -268,6 +284,9 @@ void CGameApp::Term()
     }
     // Every screen, and whatever a screen owns, goes while the framework and the log live.
     m_States.Term();
+    TermBoardTables();
+    g_ServerPost.Term();
+    SetNetLog(nullptr);
     g_TrackLayout.Clear();
     SetDialogStateMgr(nullptr);
     FreeDialogWorkSurfaces(&m_Root);
@@ -469,7 +488,8 @@ void CGameApp::OnMessageBoxClosed(int boxId)
         PostMessage(g_hMainWnd, WM_CLOSE, 0, 0);
         break;
     case BOX_CLEARSCORES:
-        // Both home score tables are emptied here once they exist.
+        g_aHighScoreBoards[kHomeBoards].Clear();
+        g_aHighScoreBoards[kHomeBoards + 1].Clear();
         break;
     case BOX_REMOVEPICTURES:
         g_PictureDatabase.RemoveAllCustom();

@@ -105,9 +105,9 @@ private:
     bool m_bTermPending = true;
     bool m_bLogging = false;
     bool m_bRestoring = false;  // re-entry guard of RestoreSurfaces
+    bool m_bPicturesRead = false;  // the picture database was read, so its index is written back
     std::string m_sStartFailure;
     bool m_bStartDeclined = false;
-    bool m_bPicturesRead = false;  // the picture database was read, so its index is written back
     char m_szLogPath[256] = {};
     char m_szSettingsPath[256] = {};
     char m_szPictureDbPath[256] = {};

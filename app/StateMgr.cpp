@@ -1,7 +1,12 @@
 #include "app/StateMgr.h"
 
 #include "game/CityDialog.h"
+#include "pictures/CreateScreen.h"
+#include "pictures/PictureDialog.h"
 #include "screens/DialogScreen.h"
+#include "screens/NetDialogs.h"
+#include "screens/ScoreNameDialog.h"
+#include "screens/ScoresScreen.h"
 
 CStateMgr::~CStateMgr()
 {
@@ -125,10 +130,30 @@ CStateBase* CGameStateMgr::CreateState(int id)
         return m_Create(id, 0, 0, 0);
     if (!IsKnownGameState(id))
         return nullptr;
-    if (id == GS_MESSAGEBOX)
+    switch (id) {
+    case GS_MESSAGEBOX:
         return new CDialogScreen;
-    if (id == GS_CITY)
+    case GS_SCORENAME:
+        return new CScoreNameDialog;
+    case GS_SCORES:
+        return new CScoresScreen;
+    case GS_EMAILCAPTURE:
+        return new CEmailCaptureDialog;
+    case GS_NETCHECK:
+        return new CNetCheckDialog;
+    case GS_NONET:
+        return new CNoNetDialog;
+    case GS_NOCOMM:
+        return new CNoCommDialog;
+    case GS_CREATE:
+        return new CCreateScreen;
+    case GS_PICTURE:
+        return new CPictureDialog;
+    case GS_CITY:
         return new CCityDialog;
+    default:
+        break;
+    }
     // Every screen starts as the plain screen base of its id; the screens' own classes take
     // their ids here as they are built.
     return new CGameState;

@@ -1,5 +1,6 @@
 #include "game/GameLogics.h"
 
+#include <algorithm>
 #include <array>
 
 #include "app/AppGlobals.h"
@@ -48,6 +49,21 @@ constexpr int kLevelUpDeadlineMs = 3500;
 constexpr int kAlphaCycleMs = 750;
 constexpr int kFlyingObjectLowestY = 650;
 constexpr std::uint8_t kShadowAlpha = 150;
+constexpr int kScoreDigitSpacing = 31;
+constexpr int kScoreDigitSpinGapMs = 150;
+constexpr int kMaxScoreDigits = 10;
+// ScoreNumberLogic keeps the value its digits show; a digit its index, the digit it shows,
+// the one it turns to, and when its spin starts.
+enum : int { kScoreNumberShown = 2 };
+enum : int { kDigitIndex = 0, kDigitShown = 1, kDigitTarget = 2 };
+enum : std::int32_t { kDigitSpinning = 20 };
+
+int DigitOf(int value, int width, int index)
+{
+    for (int i = index + 1; i < width; ++i)
+        value /= 10;
+    return value % 10;
+}
 
 void SetSpan(CLogic& logic, std::int64_t start, std::int64_t end)
 {
@@ -143,8 +159,8 @@ constexpr std::array<GameLogicEntry, 49> kGameLogics{{
     {"LogoBallLogic", nullptr},
     {"LogoStarLogic", nullptr},
     {"LogoUrlLogic", nullptr},
-    {"ScoreNumberLogic", nullptr},
-    {"ScoreDigitLogic", nullptr},
+    {"ScoreNumberLogic", ScoreNumberLogic},
+    {"ScoreDigitLogic", ScoreDigitLogic},
     {"ScoreAlphaOutLogic", ScoreAlphaOutLogic},
     {"ScoreAlphaDestLogic", ScoreAlphaDestLogic},
     {"ScoreSingleAddLogic", ScoreSingleAddLogic},
@@ -388,6 +404,78 @@ int SignLogic(CSprite* sprite)
         StartFadeOut(sprite, kSignFadeOutMs);
         if (logic.m_anData[kDataCommand] > 0)
             PostMessage(g_hMainWnd, WM_COMMAND, static_cast<WPARAM>(logic.m_anData[kDataCommand]), logic.m_anData[kDataParam]);
+    }
+    return 0;
+}
+
+int ScoreNumberLogic(CSprite* sprite)
+{
+    CLogic& logic = *sprite->m_pLogic;
+    const int width = std::clamp(logic.m_anData[kScoreNumberWidth], 1, kMaxScoreDigits);
+    const int value = std::max(0, logic.m_anData[kScoreNumberValue]);
+    if (logic.m_nEvent == kLogicEventNew) {
+        Hide(sprite);
+        logic.m_anData[kScoreNumberShown] = 0;
+        CSpriteMgr* sprites = GameSprites();
+        for (int i = 0; i < width && sprites; ++i)
+            if (CSprite* digit = sprites->CreateSprite(kScoreDigitId, sprite->m_nX + i * kScoreDigitSpacing, sprite->m_nY, sprite->m_nZ,
+                                                       "ScoreDigitLogic", 0)) {
+                digit->SetLinked(sprite);
+                digit->m_pLogic->m_anData[kDigitIndex] = i;
+            }
+        logic.m_nEvent = kStateRunning;
+    }
+    const int shown = logic.m_anData[kScoreNumberShown];
+    if (value == shown)
+        return 0;
+    // The changed digits spin one after another, left to right.
+    const std::int64_t now = GameNow();
+    int changed = 0;
+    std::vector<CSprite*> digits;
+    for (CSprite* other : sprite->Manager()->ListedSprites())
+        if (other->m_nId == kScoreDigitId && other->GetLinked() == sprite)
+            digits.push_back(other);
+    std::sort(digits.begin(), digits.end(), [](CSprite* a, CSprite* b) { return a->m_pLogic->m_anData[kDigitIndex] < b->m_pLogic->m_anData[kDigitIndex]; });
+    for (CSprite* digit : digits) {
+        CLogic& state = *digit->m_pLogic;
+        const int target = DigitOf(value, width, state.m_anData[kDigitIndex]);
+        if (target == DigitOf(shown, width, state.m_anData[kDigitIndex]))
+            continue;
+        state.m_anData[kDigitTarget] = target;
+        state.m_anTimes[kTimeStart] = static_cast<std::int32_t>(now + changed++ * kScoreDigitSpinGapMs);
+    }
+    logic.m_anData[kScoreNumberShown] = value;
+    return 0;
+}
+
+int ScoreDigitLogic(CSprite* sprite)
+{
+    CLogic& logic = *sprite->m_pLogic;
+    const CSprite* number = sprite->GetLinked();
+    if (!number) {
+        HideAndDelete(sprite);
+        return 0;
+    }
+    if (logic.m_nEvent == kLogicEventNew) {
+        sprite->SetFlag(kSpriteNoCollision);
+        sprite->m_pImageSet = number->m_pImageSet;
+        sprite->SelectFrame(0);
+        logic.m_anData[kDigitShown] = logic.m_anData[kDigitTarget] = 0;
+        logic.m_nEvent = kStateRunning;
+    }
+    if (logic.m_nEvent == kStateRunning && logic.m_anData[kDigitTarget] != logic.m_anData[kDigitShown] &&
+        GameClockReached(logic, kTimeStart)) {
+        sprite->SetAni("GAME_LETTERSPIN", false);
+        logic.m_nEvent = kDigitSpinning;
+    }
+    if (logic.m_nEvent == kDigitSpinning) {
+        StepAnimation(sprite);
+        if (sprite->m_AniPlayer.Stopped()) {
+            logic.m_anData[kDigitShown] = logic.m_anData[kDigitTarget];
+            sprite->m_pImageSet = number->m_pImageSet;
+            sprite->SelectFrame(logic.m_anData[kDigitShown]);
+            logic.m_nEvent = kStateRunning;
+        }
     }
     return 0;
 }

@@ -28,6 +28,10 @@ std::vector<std::string> MissingGameLogics();
 constexpr std::int32_t kGameOverSignId = 901;
 constexpr std::int32_t kGameOverShadowId = 906;
 constexpr std::int32_t kHintPopupId = 1301;
+constexpr std::int32_t kScoreDigitId = 502;
+
+// Data words of ScoreNumberLogic: the value to show and the number of digits.
+enum : int { kScoreNumberValue = 0, kScoreNumberWidth = 1 };
 
 int AniCycle(CSprite* sprite);
 int AniCycleRemove(CSprite* sprite);
@@ -41,3 +45,5 @@ int GameOverSignLogic(CSprite* sprite);
 int GameOverSignShadowLogic(CSprite* sprite);
 int AniAlphaForwardLogic(CSprite* sprite);
 int SignLogic(CSprite* sprite);
+int ScoreNumberLogic(CSprite* sprite);
+int ScoreDigitLogic(CSprite* sprite);

@@ -50,11 +50,8 @@ constexpr int kDoorOpenY = 434;
 constexpr int kDoorOpenedY = 435;
 constexpr int kDoorStep = 2;
 
-CSpriteMgr* Sprites() { return GameSprites(); }
 bool IsBonusRound() { return g_LevelParams.m_nBonusRound != 0; }
 bool IsSingle(const CPiece* piece) { return piece && piece->m_nKind == PIECE_SINGLE; }
-
-void DeletePieceSprite(CSprite* sprite) { HideAndDelete(sprite); }
 
 void ShowVariant(CSprite* sprite, CPieceState& state, int variant)
 {
@@ -62,15 +59,15 @@ void ShowVariant(CSprite* sprite, CPieceState& state, int variant)
     SetPieceSpriteImage(sprite, state.pPiece.get(), variant);
 }
 
-bool StartPiece(CSprite* sprite, CPieceState& state)
+void StartPiece(CSprite* sprite, CPieceState& state)
 {
     state.nShadowUid = 0;
     state.pPiece = state.nBeltKind == BELT_SINGLES ? CPiece::Create(PIECE_SINGLE) : NewRandomPiece(true);
     if (!state.pPiece) {
         // Without a piece the sprite has nothing to carry: it leaves its belt at once.
         RemovePieceFromBelt(sprite);
-        DeletePieceSprite(sprite);
-        return false;
+        HideAndDelete(sprite);
+        return;
     }
     sprite->m_pLogic->m_nEvent = PIECESTATE_ENTERING;
     const bool single = state.nBeltKind == BELT_SINGLES;
@@ -83,7 +80,6 @@ bool StartPiece(CSprite* sprite, CPieceState& state)
         if (state.nPowerup != POWERUP_NONE)
             CreatePowerupIcon(sprite);
     }
-    return true;
 }
 
 void EnterBelt(CSprite* sprite, CPieceState& state)
@@ -97,14 +93,14 @@ void EnterBelt(CSprite* sprite, CPieceState& state)
     sprite->m_pLogic->m_nEvent = PIECESTATE_ONBELT;
 }
 
-// Moves along the belt; false when the piece's turn ends here (it bursts or was clicked).
-bool RideBelt(CSprite* sprite, CPieceState& state)
+// Moves along the belt to its slot; a click on it picks it up.
+void RideBelt(CSprite* sprite, CPieceState& state)
 {
     CLogic& logic = *sprite->m_pLogic;
     const bool single = IsSingle(state.pPiece.get());
     if (single && g_SinglesBelt.Count() == 0) {
         logic.m_nEvent = PIECESTATE_EXPLODING;
-        return false;
+        return;
     }
     const CPieceBelt& belt = single ? g_SinglesBelt : g_MainBelt;
     const int slot = single ? SinglesBeltSlotX(sprite) : MainBeltSlotX(sprite);
@@ -139,10 +135,10 @@ bool RideBelt(CSprite* sprite, CPieceState& state)
             PlayBeltFullWarningCue();
         }
     }
-    RunSpriteLogicWithStateByUniqueId(Sprites(), state.nShadowUid, kShadowFollow);
+    RunSpriteLogicWithStateByUniqueId(GameSprites(), state.nShadowUid, kShadowFollow);
     if (IsBonusRound() && !single && sitsAtSlot && g_TrackLayout.AnyTrainInState(TRAINSTATE_ATSTATION) && IsFrontOfMainBelt(sprite)) {
         logic.m_nEvent = PIECESTATE_EXPLODING;
-        return false;
+        return;
     }
     if (quorvik && sitsAtSlot && slot >= kBeltFullSlotX && mainRunsFast && !g_TrackLayout.AllTrainsLeaving())
         PostMessage(g_hMainWnd, WM_COMMAND, CMD_BELTFULL, 0);
@@ -153,12 +149,11 @@ bool RideBelt(CSprite* sprite, CPieceState& state)
             RemovePieceFromBelt(sprite);
             g_bPieceHeld = true;
         }
-        return false;
+        return;
     }
     const bool hover = !g_bPieceHeld && PointInSpriteFrame(sprite, g_nMouseX, g_nMouseY, 0, 0);
     if (hover != (state.nHighlight == PIECEIMG_SEL))
         ShowVariant(sprite, state, hover ? PIECEIMG_SEL : PIECEIMG_PLAIN);
-    return false;
 }
 
 void PickUp(CSprite* sprite, CPieceState& state)
@@ -239,13 +234,13 @@ void Drop(CSprite* sprite, CPieceState& state, CTrain* train)
         int multiplier = 1, fill = FILL_NONE;
         if (state.nPowerup != POWERUP_NONE) {
             ApplyPowerup(sprite, piece, state.nPowerup, &multiplier, &fill);
-            if (CSprite* icon = Sprites()->FindByUniqueId(state.nPowerupUid))
+            if (CSprite* icon = GameSprites()->FindByUniqueId(state.nPowerupUid))
                 icon->m_pLogic->m_nEvent = kPowerupIconFlyOff;
             if (fill != FILL_NONE)
                 FillUnderCursor(*train, fill);
         }
         g_bPieceHeld = false;
-        DeletePieceSprite(sprite);
+        HideAndDelete(sprite);
         RemovePieceFromBelt(sprite);
         PlayPiecePlaceInGridCue();
         ReopenCargoDoor();
@@ -255,7 +250,7 @@ void Drop(CSprite* sprite, CPieceState& state, CTrain* train)
     }
     if (g_bCargoDoorOpen && InReturnBin(mouseX, mouseY)) {
         g_bPieceHeld = false;
-        DeletePieceSprite(sprite);
+        HideAndDelete(sprite);
         RemovePieceFromBelt(sprite);
         PlayPieceDropInReturnCue();
         ApplyReturnPenalty(single);
@@ -286,7 +281,7 @@ void Hold(CSprite* sprite, CPieceState& state)
         ++g_nRotations;
     }
     if (g_nPlayPhase != PHASE_NONE && g_nPlayPhase != PHASE_PLAYING) {
-        DeletePieceSprite(sprite);
+        HideAndDelete(sprite);
         g_bPieceHeld = false;
     }
 }
@@ -298,7 +293,7 @@ void Restored(CSprite* sprite, CPieceState& state)
     sprite->SetFlag(kPieceFlags);
 }
 
-CSprite* CargoDoor() { return Sprites() ? Sprites()->FindById(kCargoDoorId) : nullptr; }
+CSprite* CargoDoor() { return GameSprites() ? GameSprites()->FindById(kCargoDoorId) : nullptr; }
 
 }  // namespace
 
@@ -368,14 +363,14 @@ int PieceLogic(CSprite* sprite)
         logic.m_nEvent = PIECESTATE_REMOVING;
     }
     if (logic.m_nEvent == PIECESTATE_REMOVING)
-        DeletePieceSprite(sprite);
+        HideAndDelete(sprite);
     return 0;
 }
 
 void CreatePieceShadow(CSprite* sprite)
 {
     CPieceState* state = PieceStateOf(sprite);
-    CSpriteMgr* sprites = Sprites();
+    CSpriteMgr* sprites = GameSprites();
     if (!state || !sprites)
         return;
     CSprite* shadow = sprites->CreateSprite(kPieceShadowId, -99, -99, 0, "PieceShadowLogic", 0);
@@ -509,7 +504,7 @@ void ApplyReturnPenalty(bool isSingle)
         if (!isSingle && g_SinglesBelt.Count() > 0) {
             const std::int32_t front = g_SinglesBelt.IdAt(0);
             g_SinglesBelt.Remove(front);
-            if (CSprite* single = Sprites()->FindByUniqueId(front))
+            if (CSprite* single = GameSprites()->FindByUniqueId(front))
                 single->m_pLogic->m_nEvent = PIECESTATE_EXPLODING;
             g_ProgressMeter.Empty();
         }
@@ -525,7 +520,7 @@ void ApplyReturnPenalty(bool isSingle)
 
 void ShowPlacementSplash(const CPiece* piece, int x, int y)
 {
-    CSpriteMgr* sprites = Sprites();
+    CSpriteMgr* sprites = GameSprites();
     CImageSet* splash = GetPieceImageSetOf(piece, PIECEIMG_SPLASH);
     CSprite* flash = sprites ? sprites->CreateSprite(kPlacementSplashId, x, y, 189, "AniAlphaForwardLogic", 0) : nullptr;
     if (!flash)
@@ -538,7 +533,7 @@ void ShowPlacementSplash(const CPiece* piece, int x, int y)
 void ExplodePieceCells(CSprite* sprite, const CPiece* piece)
 {
     const PieceShape* shape = piece ? piece->CurrentShape() : nullptr;
-    CSpriteMgr* sprites = Sprites();
+    CSpriteMgr* sprites = GameSprites();
     if (!shape || !sprites)
         return;
     CImageSet* splash = GetPieceImageSetOf(piece, PIECEIMG_SPLASH);
@@ -561,7 +556,7 @@ std::uint8_t* SavePieces(std::uint8_t* pos, const std::uint8_t* end)
 {
     std::int32_t kind = 0, rotation = 0, powerup = 0;
     if (g_bPieceHeld)
-        if (CSprite* held = FindSpriteWithIdAndState(Sprites(), kPieceSpriteId, PIECESTATE_HELD))
+        if (CSprite* held = FindSpriteWithIdAndState(GameSprites(), kPieceSpriteId, PIECESTATE_HELD))
             if (const CPiece* piece = PieceOf(held)) {
                 kind = piece->m_nKind;
                 rotation = piece->m_nRotation;
@@ -581,7 +576,7 @@ const std::uint8_t* LoadPieces(const std::uint8_t* pos, const std::uint8_t* end)
     if (!pos || kind == 0)
         return pos;
     std::unique_ptr<CPiece> piece = CPiece::Create(kind);
-    CSpriteMgr* sprites = Sprites();
+    CSpriteMgr* sprites = GameSprites();
     if (!piece || powerup < 0 || powerup > kPowerupKinds || !sprites)
         return nullptr;
     if (rotation >= 0 && rotation <= 3)

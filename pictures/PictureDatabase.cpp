@@ -595,26 +595,27 @@ PictureEntry* CPictureDatabase::PickCustom(int width, int height)
                   [](const PictureEntry& e) { return e.m_nUseCount <= 0; });
 }
 
-PictureEntry* CPictureDatabase::PickCityPicture(int width, int height, int city)
+// A city's or a terrain's pictures take part only while they are not more used than the
+// least-used generic picture.
+template <class Belongs>
+PictureEntry* CPictureDatabase::PickPictureOf(int width, int height, Belongs belongs)
 {
     const int last = LastUsedIndex();
-    const int lowest = LowestUse(kFirstSharedPicture, last, width, height,
-                                 [city](const PictureEntry& e) { return e.m_nCity == city; });
+    const int lowest = LowestUse(kFirstSharedPicture, last, width, height, belongs);
     if (lowest > LowestGenericUse(width, height))
         return nullptr;
     return Search(kFirstSharedPicture, last, width, height,
-                  [=](const PictureEntry& e) { return e.m_nCity == city && e.m_nUseCount <= lowest; });
+                  [&](const PictureEntry& e) { return belongs(e) && e.m_nUseCount <= lowest; });
+}
+
+PictureEntry* CPictureDatabase::PickCityPicture(int width, int height, int city)
+{
+    return PickPictureOf(width, height, [city](const PictureEntry& e) { return e.m_nCity == city; });
 }
 
 PictureEntry* CPictureDatabase::PickTerrainPicture(int width, int height, int terrain)
 {
-    const int last = LastUsedIndex();
-    const int lowest = LowestUse(kFirstSharedPicture, last, width, height,
-                                 [terrain](const PictureEntry& e) { return e.m_nTerrain == terrain; });
-    if (lowest > LowestGenericUse(width, height))
-        return nullptr;
-    return Search(kFirstSharedPicture, last, width, height,
-                  [=](const PictureEntry& e) { return e.m_nTerrain == terrain && e.m_nUseCount <= lowest; });
+    return PickPictureOf(width, height, [terrain](const PictureEntry& e) { return e.m_nTerrain == terrain; });
 }
 
 PictureEntry* CPictureDatabase::PickGenericPicture(int width, int height)

@@ -121,6 +121,8 @@ private:
     PictureEntry* Search(int first, int last, int width, int height, Test test);
     template <class Test>
     int LowestUse(int first, int last, int width, int height, Test test) const;
+    template <class Belongs>
+    PictureEntry* PickPictureOf(int width, int height, Belongs belongs);
     PictureEntry* Take(PictureEntry& entry);
     // The last index that loops may visit: the highest index, never past the table.
     int LastUsedIndex() const;

@@ -129,3 +129,31 @@ TEST_F(GameLogics, AFlashIsSeenWhileItFadesAndGoesWhenItsAnimationEnds)
     Frames(40);
     EXPECT_FALSE(Exists(uid));
 }
+
+TEST_F(GameLogics, AScoreNumberSpinsItsChangedDigitsOneAfterAnother)
+{
+    CSprite* number = Make(501, "ScoreNumberLogic", 300, 100, 120);
+    number->SetImageSet("GAME_NUMBERS_SCORE");
+    number->m_pLogic->m_anData[kScoreNumberWidth] = 3;
+    Frame();
+    std::vector<CSprite*> digits;
+    for (CSprite* sprite : root.m_pSpriteMgr->ListedSprites())
+        if (sprite->m_nId == kScoreDigitId)
+            digits.push_back(sprite);
+    ASSERT_EQ(digits.size(), 3u);
+    std::sort(digits.begin(), digits.end(), [](CSprite* a, CSprite* b) { return a->m_nX < b->m_nX; });
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(digits[static_cast<std::size_t>(i)]->m_nX, 300 + 31 * i) << "31 pixels apart";
+    Frame();
+    for (CSprite* digit : digits)
+        EXPECT_EQ(digit->m_nFrame, 0) << "leading zeros";
+
+    number->m_pLogic->m_anData[kScoreNumberValue] = 120;
+    Frame();
+    Frame();
+    EXPECT_NE(digits[0]->m_pLogic->m_nEvent, digits[1]->m_pLogic->m_nEvent) << "the second digit waits 150 ms";
+    Frames(40);
+    const int frames[] = {1, 2, 0};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(digits[static_cast<std::size_t>(i)]->m_nFrame, frames[i]) << i;
+}

@@ -3,7 +3,9 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -60,7 +62,11 @@ TEST_F(PicdbTool, PacksPicturesAtTheirIndicesWithCityAndTerrain)
 
     Put("notes.txt", {1});
     EXPECT_EQ(Pack(), 1) << "a file that is no picture name";
+    std::remove(folder.File("in/notes.txt").c_str());
+    Put("2050_wide.png", fixtures::PngPicture(801, 100));
+    EXPECT_EQ(Pack(), 1) << "a picture wider than 800";
     EXPECT_EQ(db->ReadIndex(out.c_str()), 3) << "a failed pack keeps the old file";
+    EXPECT_FALSE(std::filesystem::exists(out + ".new"));
 }
 
 }  // namespace

@@ -75,6 +75,22 @@ TEST_F(PictureStartup, TheFirstRunWritesTheBuiltInCopyAndTheEndWritesTheIndex)
     const int pictures = static_cast<int>(bytes::ReadU32(copy.data() + 8));
     EXPECT_EQ(g_PictureDatabase.CountPictures(), pictures);
     EXPECT_STREQ(harness.Program().app.PictureDatabasePath(), DbPath().c_str());
+    // The built-in pictures: 2002 to 2131, a picture for every city and four for every terrain,
+    // whose names gave them their city and terrain when they were packed.
+    EXPECT_EQ(pictures, 130);
+    EXPECT_EQ(g_PictureDatabase.HighestIndex(), 2131);
+    int cities[31] = {}, terrains[7] = {};
+    for (int i = 2002; i <= 2131; ++i) {
+        const PictureEntry& entry = *g_PictureDatabase.GetEntry(i);
+        ASSERT_TRUE(entry.IsValid()) << i;
+        EXPECT_EQ(entry.m_nFormat, kPictureJpeg2000) << i;
+        ++cities[entry.m_nCity];
+        ++terrains[entry.m_nTerrain];
+    }
+    for (int city = 1; city <= 30; ++city)
+        EXPECT_EQ(cities[city], 1) << "city " << city;
+    for (int terrain = 1; terrain <= 6; ++terrain)
+        EXPECT_EQ(terrains[terrain], 4) << "terrain " << terrain;
 
     int shared = 0;
     for (int i = kFirstSharedPicture; i <= g_PictureDatabase.HighestIndex() && !shared; ++i)

@@ -304,6 +304,7 @@ TEST_F(PowerupFamilies, EachFamilyActsWhenItsPieceIsPlaced)
     EXPECT_EQ(Drop(PIECE_SQUARE, POWERUP_MULTIPLIER3), 300);
     EXPECT_TRUE(Sounding("GAME_MULTIPLIER"));
     EXPECT_EQ(Popups("GAME_SPECIALFX_BLUESTAR"), 7);
+    EXPECT_EQ(Popups("GAME_NUMBERS_PIECEPOINTS"), 3) << "no row: the plain number, 300";
     Frames(20);
     Shoot("pieces_multiplier");
     EXPECT_EQ(g_nBestMovePoints, 300);
@@ -351,6 +352,19 @@ TEST_F(PiecesInPlay, AReturnedPieceCostsTheFrontSingleAndTheMeterUnlessItIsASing
     EXPECT_EQ(g_ProgressMeter.m_nCurrent, 0) << "the meter empties";
     Frames(2);
     EXPECT_EQ(root.m_pSpriteMgr->FindByUniqueId(frontSingle), nullptr) << "the front single bursts";
+}
+
+TEST_F(PiecesInPlay, InABonusRoundAReturnCostsNothingButTheDoor)
+{
+    g_LevelParams.m_nBonusRound = 1;
+    g_ProgressMeter.Add(1000);
+    const int singles = g_SinglesBelt.Count();
+    DropIntoBin(PickFront(PIECE_SQUARE, 0));
+    EXPECT_FALSE(g_bPieceHeld);
+    EXPECT_EQ(g_SinglesBelt.Count(), singles);
+    EXPECT_EQ(g_ProgressMeter.m_nCurrent, 1000);
+    Frames(20);
+    EXPECT_FALSE(g_bCargoDoorOpen) << "the door still shuts";
 }
 
 TEST_F(PiecesInPlay, TheDoorShutsAfterAReturnAndOpensAgain)

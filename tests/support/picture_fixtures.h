@@ -23,6 +23,9 @@ private:
 
 // The test picture of that size, encoded as PNG.
 std::vector<std::uint8_t> PngPicture(int width, int height);
+// An 8-bit RGBA PNG (colour type 6, stored without compression) whose pixel (x, y) from the
+// top is rgba(x, y) packed as 0xRRGGBBAA.
+std::vector<std::uint8_t> RgbaPng(int width, int height, std::uint32_t (*rgba)(int x, int y));
 // A picture database file with an index and no pictures; false when it cannot be written.
 bool MakeEmptyPictureFile(const std::string& path);
 

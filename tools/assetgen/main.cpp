@@ -5,8 +5,8 @@
 //   assetgen verify <manifest> <tree>       decode every entry and compare it with the manifest
 //   assetgen sheet <tree|archive> <out.png> [<pictures>]  draw every image set (and the car
 //                                           pictures) into one contact sheet
-//   assetgen mockup <tree> <out.png> <TERRAIN|DIALOGS>  a play screen or two dialogs put
-//                                           together from the pictures
+//   assetgen mockup <tree> <out.png> <TERRAIN|DIALOGS|TITLE|LOGO|SCORES|TIPS>  a play screen,
+//                                           dialogs or a front-end screen put together from the pictures
 //   assetgen pictures <dir>                 draw the built-in car pictures as NNNN_label.jp2
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
@@ -33,6 +33,10 @@ namespace assetgen {
 int ContactSheet(const std::string& tree, const std::string& out, const std::string& pictures);
 int PlayMockup(const std::string& tree, const std::string& out, const std::string& terrain);
 int DialogMockup(const std::string& tree, const std::string& out);
+int TitleMockup(const std::string& tree, const std::string& out);
+int LogoMockup(const std::string& tree, const std::string& out);
+int ScoresMockup(const std::string& tree, const std::string& out);
+int TipsMockup(const std::string& tree, const std::string& out);
 int WritePictures(const std::string& outDir);
 
 std::map<std::string, ImageRecipeInfo>& ImageRecipes()
@@ -401,13 +405,20 @@ int main(int argc, char** argv)
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "sheet") == 0)
         return ContactSheet(argv[2], argv[3], argc == 5 ? argv[4] : "");
     if (argc == 3 && std::strcmp(argv[1], "pictures") == 0) return WritePictures(argv[2]);
-    if (argc == 5 && std::strcmp(argv[1], "mockup") == 0)
-        return std::strcmp(argv[4], "DIALOGS") == 0 ? DialogMockup(argv[2], argv[3]) : PlayMockup(argv[2], argv[3], argv[4]);
+    if (argc == 5 && std::strcmp(argv[1], "mockup") == 0) {
+        const std::string kind = argv[4];
+        if (kind == "DIALOGS") return DialogMockup(argv[2], argv[3]);
+        if (kind == "TITLE") return TitleMockup(argv[2], argv[3]);
+        if (kind == "LOGO") return LogoMockup(argv[2], argv[3]);
+        if (kind == "SCORES") return ScoresMockup(argv[2], argv[3]);
+        if (kind == "TIPS") return TipsMockup(argv[2], argv[3]);
+        return PlayMockup(argv[2], argv[3], kind);
+    }
     std::fprintf(stderr,
                  "usage: assetgen generate <manifest> <tree>\n"
                  "       assetgen verify <manifest> <tree>\n"
                  "       assetgen sheet <tree|archive.rez> <out.png> [<pictures>]\n"
-                 "       assetgen mockup <tree> <out.png> <GRASS|DIRT|SNOW|WHEAT|SAND|BLACKTOP|DIALOGS>\n"
+                 "       assetgen mockup <tree> <out.png> <GRASS|DIRT|SNOW|WHEAT|SAND|BLACKTOP|DIALOGS|TITLE|LOGO|SCORES|TIPS>\n"
                  "       assetgen pictures <dir>\n");
     return 2;
 }

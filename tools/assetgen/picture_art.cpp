@@ -22,16 +22,16 @@ const Mood winter{Hex(0x8FB4D8), Hex(0xE8EEF4), Hex(0xFFFBEA), Hex(0xD0DCE8), fa
 const Mood desert{Hex(0x3C86C8), Hex(0xF6D9A4), Hex(0xFFF2C0), Hex(0xE8C49A), false};
 }  // namespace mood
 
-void Sky(cairo_t* cr, double w, double horizon, const Mood& m)
+void Sky(cairo_t* cr, double horizon, const Mood& m)
 {
-    cairo_rectangle(cr, 0, 0, w, horizon + 2);
+    // the whole picture, so that no gap can show below the horizon
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, horizon);
     cairo_pattern_add_color_stop_rgb(p, 0, m.skyTop.r, m.skyTop.g, m.skyTop.b);
     Rgb mid = Mix(m.skyTop, m.skyHorizon, 0.55);
     cairo_pattern_add_color_stop_rgb(p, 0.6, mid.r, mid.g, mid.b);
     cairo_pattern_add_color_stop_rgb(p, 1, m.skyHorizon.r, m.skyHorizon.g, m.skyHorizon.b);
     cairo_set_source(cr, p);
-    cairo_fill(cr);
+    cairo_paint(cr);
     cairo_pattern_destroy(p);
 }
 
@@ -57,12 +57,13 @@ void Moon(cairo_t* cr, double x, double y, double r)
     cairo_arc(cr, x, y, r * 3, 0, 2 * M_PI);
     cairo_set_source(cr, glow);
     cairo_fill(cr);
+    cairo_pattern_destroy(glow);
     cairo_arc(cr, x, y, r, 0, 2 * M_PI);
     SetColor(cr, Hex(0xF6F1D6));
     cairo_fill(cr);
     SetColor(cr, Hex(0xDCD6B8));
-    for (auto [dx, dy, cr_] : {std::array<double, 3>{-0.3, -0.2, 0.22}, {0.25, 0.3, 0.16}, {0.3, -0.35, 0.1}}) {
-        cairo_arc(cr, x + dx * r, y + dy * r, cr_ * r, 0, 2 * M_PI);
+    for (auto [dx, dy, size] : {std::array<double, 3>{-0.3, -0.2, 0.22}, {0.25, 0.3, 0.16}, {0.3, -0.35, 0.1}}) {
+        cairo_arc(cr, x + dx * r, y + dy * r, size * r, 0, 2 * M_PI);
         cairo_fill(cr);
     }
 }
@@ -85,6 +86,7 @@ void Clouds(cairo_t* cr, Rng& rng, double w, double y0, double y1, int count, do
         int puffs = rng.Int(3, 5);
         for (int j = 0; j < puffs; ++j) {
             double r = s * (10 + (j % 2 ? 4 : 0) + rng.Range(0, 4));
+            cairo_new_sub_path(cr);
             cairo_arc(cr, cx + j * s * 14, cy - (j % 2) * s * 6, r, 0, 2 * M_PI);
         }
         cairo_rectangle(cr, cx, cy, (puffs - 1) * s * 14, s * 10);
@@ -505,17 +507,22 @@ void Lighthouse(cairo_t* cr, double x, double base, double height, bool beam)
     cairo_fill(cr);
 }
 
-void Silo(cairo_t* cr, double x, double base, double bw, double bh, Rgb colour)
+void RoundShade(cairo_t* cr, double x0, double x1, Rgb colour)
 {
-    cairo_rectangle(cr, x - bw / 2, base - bh, bw, bh);
-    cairo_pattern_t* p = cairo_pattern_create_linear(x - bw / 2, 0, x + bw / 2, 0);
-    Rgb hi = Lighter(colour, 0.3), lo = Darker(colour, 0.2);
+    cairo_pattern_t* p = cairo_pattern_create_linear(x0, 0, x1, 0);
+    Rgb hi = Lighter(colour, 0.32), lo = Darker(colour, 0.2);
     cairo_pattern_add_color_stop_rgb(p, 0, lo.r, lo.g, lo.b);
     cairo_pattern_add_color_stop_rgb(p, 0.35, hi.r, hi.g, hi.b);
     cairo_pattern_add_color_stop_rgb(p, 1, lo.r, lo.g, lo.b);
     cairo_set_source(cr, p);
     cairo_fill(cr);
     cairo_pattern_destroy(p);
+}
+
+void Silo(cairo_t* cr, double x, double base, double bw, double bh, Rgb colour)
+{
+    cairo_rectangle(cr, x - bw / 2, base - bh, bw, bh);
+    RoundShade(cr, x - bw / 2, x + bw / 2, colour);
     cairo_arc(cr, x, base - bh, bw / 2, M_PI, 2 * M_PI);
     SetColor(cr, Darker(colour, 0.05));
     cairo_fill(cr);
@@ -738,6 +745,175 @@ void Boat(cairo_t* cr, double x, double waterline, double size, Rgb hull, Rgb sa
     cairo_close_path(cr);
     SetColor(cr, Darker(sail, 0.08));
     cairo_fill(cr);
+}
+
+void Capitol(cairo_t* cr, double x, double base, double size, Rgb wall, Rgb dome)
+{
+    Rgb shade = Darker(wall, 0.18);
+    cairo_rectangle(cr, x - size * 0.5, base - size * 0.28, size, size * 0.28);  // wings
+    SetColor(cr, wall);
+    cairo_fill(cr);
+    cairo_rectangle(cr, x - size * 0.52, base - size * 0.31, size * 1.04, size * 0.04);
+    SetColor(cr, shade);
+    cairo_fill(cr);
+    for (double cx = x - size * 0.46; cx < x + size * 0.47; cx += size * 0.065) {
+        cairo_rectangle(cr, cx, base - size * 0.25, size * 0.025, size * 0.22);
+        SetColor(cr, Lighter(wall, 0.35));
+        cairo_fill(cr);
+    }
+    cairo_move_to(cr, x - size * 0.18, base - size * 0.31);  // pediment
+    cairo_line_to(cr, x, base - size * 0.42);
+    cairo_line_to(cr, x + size * 0.18, base - size * 0.31);
+    cairo_close_path(cr);
+    SetColor(cr, wall);
+    cairo_fill(cr);
+    cairo_rectangle(cr, x - size * 0.14, base - size * 0.58, size * 0.28, size * 0.17);  // drum
+    SetColor(cr, wall);
+    cairo_fill(cr);
+    for (double cx = x - size * 0.12; cx < x + size * 0.13; cx += size * 0.05) {
+        cairo_rectangle(cr, cx, base - size * 0.56, size * 0.02, size * 0.13);
+        SetColor(cr, shade);
+        cairo_fill(cr);
+    }
+    cairo_arc(cr, x, base - size * 0.58, size * 0.15, M_PI, 2 * M_PI);  // dome
+    RoundShade(cr, x - size * 0.15, x + size * 0.15, dome);
+    cairo_rectangle(cr, x - size * 0.025, base - size * 0.8, size * 0.05, size * 0.08);  // lantern
+    SetColor(cr, dome);
+    cairo_fill(cr);
+    cairo_arc(cr, x, base - size * 0.81, size * 0.025, 0, 2 * M_PI);
+    cairo_fill(cr);
+}
+
+void Obelisk(cairo_t* cr, double x, double base, double width, double height, Rgb colour)
+{
+    cairo_move_to(cr, x - width / 2, base);
+    cairo_line_to(cr, x - width * 0.36, base - height * 0.93);
+    cairo_line_to(cr, x, base - height);
+    cairo_line_to(cr, x + width * 0.36, base - height * 0.93);
+    cairo_line_to(cr, x + width / 2, base);
+    cairo_close_path(cr);
+    SetColor(cr, colour);
+    cairo_fill(cr);
+    cairo_move_to(cr, x, base);
+    cairo_line_to(cr, x, base - height);
+    cairo_line_to(cr, x + width * 0.36, base - height * 0.93);
+    cairo_line_to(cr, x + width / 2, base);
+    cairo_close_path(cr);
+    SetColor(cr, Darker(colour, 0.14));
+    cairo_fill(cr);
+}
+
+void Flowers(cairo_t* cr, Rng& rng, double w, double y0, double y1, int count, const std::vector<Rgb>& colours)
+{
+    for (int i = 0; i < count; ++i) {
+        double y = rng.Range(y0, y1), r = 1 + 2.2 * (y - y0) / std::max(1.0, y1 - y0);
+        cairo_arc(cr, rng.Range(0, w), y, r, 0, 2 * M_PI);
+        SetColor(cr, colours[static_cast<size_t>(i) % colours.size()]);
+        cairo_fill(cr);
+    }
+}
+
+void FerrisWheel(cairo_t* cr, double x, double y, double r, Rgb frame, double turn)
+{
+    SetColor(cr, frame);
+    cairo_set_line_width(cr, std::max(1.0, r * 0.05));
+    cairo_move_to(cr, x - r * 0.6, y + r * 1.25);
+    cairo_line_to(cr, x, y);
+    cairo_line_to(cr, x + r * 0.6, y + r * 1.25);
+    cairo_stroke(cr);
+    cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+    cairo_stroke(cr);
+    cairo_set_line_width(cr, std::max(0.6, r * 0.02));
+    for (int i = 0; i < 12; ++i) {
+        double a = turn + i * M_PI / 6;
+        cairo_move_to(cr, x, y);
+        cairo_line_to(cr, x + std::cos(a) * r, y + std::sin(a) * r);
+    }
+    cairo_stroke(cr);
+    for (int i = 0; i < 12; ++i) {
+        double a = turn + i * M_PI / 6;
+        RoundRect(cr, x + std::cos(a) * r - r * 0.08, y + std::sin(a) * r, r * 0.16, r * 0.14, r * 0.04);
+        SetColor(cr, Hsv(i * 30, 0.6, 0.95));
+        cairo_fill(cr);
+    }
+}
+
+void Balloon(cairo_t* cr, double x, double y, double r, Rgb a, Rgb b)
+{
+    for (int i = 0; i < 6; ++i) {  // gores, alternating colours
+        double x0 = x - r + i * r / 3, x1 = x0 + r / 3;
+        cairo_save(cr);
+        cairo_move_to(cr, x, y + r * 1.25);
+        cairo_curve_to(cr, x - r * 1.3, y + r * 0.4, x - r * 1.2, y - r * 1.1, x, y - r);
+        cairo_curve_to(cr, x + r * 1.2, y - r * 1.1, x + r * 1.3, y + r * 0.4, x, y + r * 1.25);
+        cairo_clip(cr);
+        cairo_rectangle(cr, x0, y - r * 1.2, x1 - x0, r * 2.6);
+        SetColor(cr, i % 2 ? a : b);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+    cairo_set_line_width(cr, std::max(0.5, r * 0.04));
+    SetColor(cr, Hex(0x5A4032));
+    cairo_move_to(cr, x - r * 0.3, y + r * 1.1);
+    cairo_line_to(cr, x - r * 0.2, y + r * 1.5);
+    cairo_move_to(cr, x + r * 0.3, y + r * 1.1);
+    cairo_line_to(cr, x + r * 0.2, y + r * 1.5);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, x - r * 0.22, y + r * 1.5, r * 0.44, r * 0.3);
+    SetColor(cr, Hex(0x8A5A32));
+    cairo_fill(cr);
+}
+
+void StreetLamp(cairo_t* cr, double x, double base, double height, bool lit)
+{
+    if (lit) {
+        cairo_pattern_t* p = cairo_pattern_create_radial(x, base - height, 1, x, base - height, height * 0.5);
+        cairo_pattern_add_color_stop_rgba(p, 0, 1, 0.9, 0.6, 0.6);
+        cairo_pattern_add_color_stop_rgba(p, 1, 1, 0.9, 0.6, 0);
+        cairo_arc(cr, x, base - height, height * 0.5, 0, 2 * M_PI);
+        cairo_set_source(cr, p);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
+    }
+    cairo_rectangle(cr, x - height * 0.025, base - height, height * 0.05, height);
+    SetColor(cr, Hex(0x2E3438));
+    cairo_fill(cr);
+    cairo_arc(cr, x, base - height, height * 0.07, 0, 2 * M_PI);
+    SetColor(cr, lit ? Hex(0xFFE8A0) : Hex(0xD8DCDC));
+    cairo_fill(cr);
+}
+
+void Car(cairo_t* cr, double x, double base, double size, Rgb colour, bool lights)
+{
+    RoundRect(cr, x - size * 0.5, base - size * 0.32, size, size * 0.22, size * 0.06);
+    SetColor(cr, colour);
+    cairo_fill(cr);
+    cairo_move_to(cr, x - size * 0.3, base - size * 0.31);
+    cairo_line_to(cr, x - size * 0.2, base - size * 0.48);
+    cairo_line_to(cr, x + size * 0.18, base - size * 0.48);
+    cairo_line_to(cr, x + size * 0.3, base - size * 0.31);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_move_to(cr, x - size * 0.24, base - size * 0.32);
+    cairo_line_to(cr, x - size * 0.17, base - size * 0.44);
+    cairo_line_to(cr, x + size * 0.15, base - size * 0.44);
+    cairo_line_to(cr, x + size * 0.24, base - size * 0.32);
+    cairo_close_path(cr);
+    SetColor(cr, Hex(0xBFE0EE));
+    cairo_fill(cr);
+    for (double wx : {x - size * 0.3, x + size * 0.3}) {
+        cairo_arc(cr, wx, base - size * 0.1, size * 0.1, 0, 2 * M_PI);
+        SetColor(cr, Hex(0x26262C));
+        cairo_fill(cr);
+    }
+    if (lights) {
+        cairo_arc(cr, x + size * 0.48, base - size * 0.24, size * 0.04, 0, 2 * M_PI);
+        SetColor(cr, Hex(0xFFF2B0));
+        cairo_fill(cr);
+        cairo_arc(cr, x - size * 0.48, base - size * 0.24, size * 0.04, 0, 2 * M_PI);
+        SetColor(cr, Hex(0xFF5040));
+        cairo_fill(cr);
+    }
 }
 
 }  // namespace assetgen

@@ -55,14 +55,14 @@ bool EncodePicture(const PictureRecipe& p, std::vector<std::uint8_t>& jp2)
     return ok && image.EncodeJpeg2000(jp2, p.width * p.height * 3 / kPictureBytes);
 }
 
-}  // namespace
-
 std::string PictureFileName(const PictureRecipe& p)
 {
     char name[16];
     std::snprintf(name, sizeof name, "%04d_", p.index);
     return name + p.label + ".jp2";
 }
+
+}  // namespace
 
 int WritePictures(const std::string& outDir)
 {

@@ -43,7 +43,7 @@ namespace mood {
 extern const Mood morning, noon, afternoon, evening, sunset, dusk, night, overcast, rain, winter, desert;
 }
 
-void Sky(cairo_t* cr, double w, double horizon, const Mood& m);
+void Sky(cairo_t* cr, double horizon, const Mood& m);  // paints the whole picture
 void Sun(cairo_t* cr, double x, double y, double r, const Mood& m);
 void Moon(cairo_t* cr, double x, double y, double r);
 void Stars(cairo_t* cr, Rng& rng, double w, double h, int count);
@@ -79,6 +79,17 @@ void Barn(cairo_t* cr, double x, double base, double size);
 void Windmill(cairo_t* cr, double x, double base, double size, double turn, Rgb colour);
 void Lighthouse(cairo_t* cr, double x, double base, double height, bool beam);
 void Silo(cairo_t* cr, double x, double base, double bw, double bh, Rgb colour);
+// Fills the current path as a round body lit from the left (a silo, a dome, a glass tower).
+void RoundShade(cairo_t* cr, double x0, double x1, Rgb colour);
+
+// A domed state house: wings with columns, a drum and a dome with a lantern.
+void Capitol(cairo_t* cr, double x, double base, double size, Rgb wall, Rgb dome);
+void Obelisk(cairo_t* cr, double x, double base, double width, double height, Rgb colour);
+void Flowers(cairo_t* cr, Rng& rng, double w, double y0, double y1, int count, const std::vector<Rgb>& colours);
+void FerrisWheel(cairo_t* cr, double x, double y, double r, Rgb frame, double turn);
+void Balloon(cairo_t* cr, double x, double y, double r, Rgb a, Rgb b);
+void StreetLamp(cairo_t* cr, double x, double base, double height, bool lit);
+void Car(cairo_t* cr, double x, double base, double size, Rgb colour, bool lights);
 
 void Rails(cairo_t* cr, double x0, double x1, double y, double scale);
 // A side view of a train heading right from x (the front), scale 1 is about 200 px long.

@@ -260,30 +260,51 @@ void SnowFlake(cairo_t* cr, const Entry&, int frame, int w, int h)
 }
 RegisterImage snowflake("snowflake", SnowFlake);
 
+// A rising firework shell: a glowing head over a tail of sparks that flicker from frame to
+// frame. The four sets differ only in colour (the letters name the colours).
 void Firework(cairo_t* cr, const Entry& e, int frame, int w, int h)
 {
     std::string letter = e.Arg("letter");
-    double hue = letter == "F" ? 20 : letter == "L" ? 120 : letter == "I" ? 200 : 300;
-    Rgb c = Hsv(hue, 0.75, 1.0);
-    cairo_arc(cr, w / 2.0, h / 2.0, w / 2.0 - 2, 0, 2 * M_PI);
-    cairo_pattern_t* p = cairo_pattern_create_radial(w / 2.0 - 4, h / 2.0 - 4, 1, w / 2.0, h / 2.0, w / 2.0);
-    Rgb l = Lighter(c, 0.6);
-    cairo_pattern_add_color_stop_rgb(p, 0, l.r, l.g, l.b);
-    cairo_pattern_add_color_stop_rgb(p, 1, Darker(c, 0.2).r, Darker(c, 0.2).g, Darker(c, 0.2).b);
-    cairo_set_source(cr, p);
+    double hue = letter == "F" ? 20 : letter == "L" ? 120 : letter == "I" ? 200 : 280;  // never near the magenta key
+    Rgb c = Hsv(hue, 0.8, 1.0), deep = Hsv(hue, 0.9, 0.75);
+    double cx = w / 2.0, cy = h * 0.36;
+    // the tail: a tapering streak and sparks falling away from it
+    cairo_move_to(cr, cx - 4.5, cy);
+    cairo_curve_to(cr, cx - 3.5, cy + 8, cx - 1.5, cy + 13, cx, h - 1);
+    cairo_curve_to(cr, cx + 1.5, cy + 13, cx + 3.5, cy + 8, cx + 4.5, cy);
+    cairo_close_path(cr);
+    VerticalGradient(cr, cy, h - 2, Lighter(c, 0.4), deep);
     cairo_fill(cr);
-    cairo_pattern_destroy(p);
-    Text(cr, letter, w / 2.0, h / 2.0, 16, Font::Title, pal::white, Darker(c, 0.5), 1);
-    Star(cr, w / 2.0 + 9 * std::cos(frame * 1.57), h / 2.0 + 9 * std::sin(frame * 1.57), 3, 1, 4);
+    Rng rng("firework " + letter + std::to_string(frame));
+    for (int i = 0; i < 5; ++i) {
+        double t = rng.Range(0.25, 1.0), sx = cx + rng.Range(-7, 7) * t, sy = cy + 4 + t * (h - cy - 8);
+        Star(cr, sx, sy, 3.4 - t * 1.2, 1.1, 4, rng.Range(0, 1));
+        SetColor(cr, i % 2 ? pal::white : Lighter(c, 0.5));
+        cairo_fill(cr);
+    }
+    // the head: a coloured burst ring, a bright core and a white heart with rays that turn
+    double turn = frame * M_PI / 8;
+    Star(cr, cx, cy, 10.5, 5.5, 8, turn);
+    SetColor(cr, c);
+    cairo_fill(cr);
+    cairo_arc(cr, cx, cy, 5.5, 0, 2 * M_PI);
+    SetColor(cr, Lighter(c, 0.55));
+    cairo_fill(cr);
+    Star(cr, cx, cy, 7, 1.6, 4, -turn);
     SetColor(cr, pal::white);
     cairo_fill(cr);
 }
 RegisterImage firework("firework", Firework);
 
+// A fragment of the burst: a coloured ember with a white heart, turning as it flies.
 void Spark(cairo_t* cr, const Entry& e, int frame, int w, int h)
 {
-    Star(cr, w / 2.0, h / 2.0, w / 2.0, w / 5.0, 4, frame * 0.4);
-    SetColor(cr, frame & 1 ? pal::white : Hsv(e.Num("hue") + frame * 3, 0.6, 1.0));
+    Rgb c = Hsv(e.Num("hue") + frame * 3, 0.7, 1.0);
+    Star(cr, w / 2.0, h / 2.0, w / 2.0, w / 4.0, 4, frame * 0.4);
+    SetColor(cr, c);
+    cairo_fill(cr);
+    cairo_arc(cr, w / 2.0, h / 2.0, w / 5.0, 0, 2 * M_PI);
+    SetColor(cr, frame % 4 == 0 ? Lighter(c, 0.5) : pal::white);
     cairo_fill(cr);
 }
 RegisterImage spark("spark", Spark);
@@ -430,19 +451,35 @@ void Covers(cairo_t* cr, const Entry&, int frame, int w, int h)
         return;
     }
     const double top = 454;  // the panel's screen y
-    // wooden deck with a gold edge
+    // a deck of planks with a gold edge and a shadow under it
     cairo_rectangle(cr, 0, 0, w, h);
-    VerticalGradient(cr, 0, h, Hex(0x8A5A34), Hex(0x5A3820));
+    VerticalGradient(cr, 0, h, Hex(0x8E5E36), Hex(0x5E3A22));
     cairo_fill(cr);
-    SetColor(cr, Hex(0x4A2E18), 0.5);
-    cairo_set_line_width(cr, 1);
-    for (double y = 18; y < h; y += 16) {
-        cairo_move_to(cr, 0, y + 0.5);
-        cairo_line_to(cr, w, y + 0.5);
+    Rng grain("deck grain");
+    for (double y = 6; y < h; y += 16) {
+        cairo_rectangle(cr, 0, y + 15, w, 1);
+        SetColor(cr, Hex(0x3E2414), 0.55);
+        cairo_fill(cr);
+        cairo_rectangle(cr, 0, y, w, 1);
+        SetColor(cr, Hex(0xB07E50), 0.35);
+        cairo_fill(cr);
+        for (double x = grain.Range(0, 200); x < w; x += grain.Range(160, 260)) {  // plank joints
+            cairo_rectangle(cr, x, y, 1, 15);
+            SetColor(cr, Hex(0x3E2414), 0.45);
+            cairo_fill(cr);
+        }
+        for (int i = 0; i < 6; ++i) {  // streaks of grain
+            double gx = grain.Range(0, w), gy = y + grain.Range(3, 12);
+            cairo_rectangle(cr, gx, gy, grain.Range(20, 70), 0.8);
+            SetColor(cr, Hex(0x4E2E18), 0.25);
+            cairo_fill(cr);
+        }
     }
-    cairo_stroke(cr);
     cairo_rectangle(cr, 0, 0, w, 4);
-    SetColor(cr, Hex(0xE0B050));
+    VerticalGradient(cr, 0, 4, Hex(0xF6D27A), Hex(0xC8922E));
+    cairo_fill(cr);
+    cairo_rectangle(cr, 0, 4, w, 4);
+    VerticalGradient(cr, 4, 8, Hex(0x2A180C), Hex(0x5E3A22));
     cairo_fill(cr);
     // the belt: rollers under a dark rubber band from x 160 to the right edge, centred at y 501
     double by = 501 - top;
@@ -457,7 +494,13 @@ void Covers(cairo_t* cr, const Entry&, int frame, int w, int h)
         cairo_rectangle(cr, x, by - 34, 2, 68);
     }
     cairo_fill(cr);
+    cairo_rectangle(cr, 164, by - 34, w - 164, 3);
+    SetColor(cr, Hex(0x6A625C));
+    cairo_fill(cr);
     // the return bin under the cargo door at (108, 502), the single belt slot at (22, 514)
+    RoundRect(cr, 54, 464 - top, 108, 78, 9);
+    SetColor(cr, Hex(0xC8922E));
+    cairo_fill(cr);
     RoundRect(cr, 56, 466 - top, 104, 74, 8);
     SetColor(cr, Hex(0x1A1412));
     cairo_fill(cr);
@@ -465,10 +508,17 @@ void Covers(cairo_t* cr, const Entry&, int frame, int w, int h)
     RoundRect(cr, 2, 490 - top, 42, 48, 6);
     SetColor(cr, Hex(0x2A2220));
     cairo_fill(cr);
-    // wells of the counters; the game clears them with the same colour
+    // the counters on a sunken dashboard plate, each label above its well; the game clears
+    // the wells with their own colour
+    RoundRect(cr, 318, 545 - top, 286, 54, 10);
+    SetColor(cr, Hex(0x2A180C), 0.6);
+    cairo_fill(cr);
+    RoundRect(cr, 320, 547 - top, 282, 52, 9);
+    VerticalGradient(cr, 547 - top, 600 - top, Hex(0x4A2E1A), Hex(0x6A4428));
+    cairo_fill(cr);
     auto well = [&](double cx, double cy, double ww, double wh) {
         cairo_rectangle(cr, cx - ww / 2 - 2, cy - top - wh / 2 - 2, ww + 4, wh + 4);
-        SetColor(cr, Hex(0xE0B050));
+        VerticalGradient(cr, cy - top - wh / 2 - 2, cy - top + wh / 2 + 2, Hex(0xF6D27A), Hex(0xB8822A));
         cairo_fill(cr);
         cairo_rectangle(cr, cx - ww / 2, cy - top - wh / 2, ww, wh);
         SetColor(cr, Hex(0x2B2320));
@@ -477,8 +527,8 @@ void Covers(cairo_t* cr, const Entry&, int frame, int w, int h)
     well(21, 466, 40, 20);
     well(405, 581, 136, 24);
     well(550, 581, 70, 24);
-    Text(cr, "SCORE", 330, 581 - top, 14, Font::Text, pal::cream, {0, 0, 0}, 0, 0, 1);
-    Text(cr, "LEVEL", 508, 581 - top, 14, Font::Text, pal::cream, {0, 0, 0}, 0, 0, 1);
+    Text(cr, "SCORE", 405, 559 - top, 10, Font::Text, Hex(0xF6D27A));
+    Text(cr, "LEVEL", 550, 559 - top, 10, Font::Text, Hex(0xF6D27A));
 }
 RegisterImage covers("covers", Covers);
 
@@ -568,19 +618,88 @@ void Decoration(cairo_t* cr, const std::string& terrain, double x, double y, dou
             cairo_fill(cr);
         }
     } else if (terrain == "DIRT") {
-        cairo_arc(cr, 0, 0, 8, 0, 2 * M_PI);
-        SetColor(cr, Hex(0x5A9A48));
-        cairo_fill(cr);
-        cairo_arc(cr, -2, -2, 3, 0, 2 * M_PI);
-        SetColor(cr, Hex(0x8AC070));
-        cairo_fill(cr);
+        double pick = rng.Uniform();
+        if (pick < 0.4) {  // a boulder with its shadow and a sunlit top
+            double rx = rng.Range(9, 14), ry = rx * rng.Range(0.65, 0.85);
+            cairo_save(cr);
+            cairo_translate(cr, 3, 4);
+            cairo_scale(cr, rx, ry);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+            cairo_restore(cr);
+            SetColor(cr, Hex(0x000000), 0.22);
+            cairo_fill(cr);
+            cairo_save(cr);
+            cairo_scale(cr, rx, ry);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+            cairo_restore(cr);
+            SetColor(cr, Mix(Hex(0x8A7A6A), Hex(0xA0684A), rng.Uniform()));
+            cairo_fill(cr);
+            cairo_save(cr);
+            cairo_translate(cr, -rx * 0.3, -ry * 0.3);
+            cairo_scale(cr, rx * 0.5, ry * 0.45);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+            cairo_restore(cr);
+            SetColor(cr, Hex(0xD8C4A8), 0.7);
+            cairo_fill(cr);
+        } else if (pick < 0.7) {  // a barrel cactus from above: ribs and spines
+            cairo_arc(cr, 2, 3, 10, 0, 2 * M_PI);
+            SetColor(cr, Hex(0x000000), 0.2);
+            cairo_fill(cr);
+            Star(cr, 0, 0, 10, 8, 10);
+            SetColor(cr, Hex(0x4E8A48));
+            cairo_fill(cr);
+            Star(cr, 0, 0, 6, 3, 10);
+            SetColor(cr, Hex(0x6EAA5A));
+            cairo_fill(cr);
+            cairo_arc(cr, 0, 0, 2.5, 0, 2 * M_PI);
+            SetColor(cr, Hex(0xE8506A));
+            cairo_fill(cr);
+        } else {  // a tuft of dry grass
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_width(cr, 1.6);
+            for (int i = 0; i < 11; ++i) {
+                double a = -M_PI / 2 + (i - 5) * 0.22 + rng.Range(-0.1, 0.1), l = rng.Range(7, 13);
+                cairo_move_to(cr, 0, 4);
+                cairo_line_to(cr, std::cos(a) * l, 4 + std::sin(a) * l);
+                SetColor(cr, i % 2 ? Hex(0x9A9A52) : Hex(0x7A7A3E));
+                cairo_stroke(cr);
+            }
+        }
     } else if (terrain == "WHEAT") {
-        cairo_arc(cr, 0, 0, 9, 0, 2 * M_PI);
-        SetColor(cr, Hex(0xE8C060));
-        cairo_fill(cr);
-        cairo_arc(cr, 0, 0, 5, 0, 2 * M_PI);
-        SetColor(cr, Hex(0xC89838));
-        cairo_fill(cr);
+        if (rng.Uniform() < 0.6) {  // a round bale from above, rolled with its spiral
+            cairo_arc(cr, 4, 5, 12, 0, 2 * M_PI);
+            SetColor(cr, Hex(0x000000), 0.2);
+            cairo_fill(cr);
+            cairo_arc(cr, 0, 0, 12, 0, 2 * M_PI);
+            SetColor(cr, Hex(0xE8C060));
+            cairo_fill(cr);
+            cairo_set_line_width(cr, 1.2);
+            SetColor(cr, Hex(0xB88A30));
+            for (double r = 3; r < 12; r += 3) {
+                cairo_arc(cr, 0.5, 0.5, r, 0, 2 * M_PI);
+                cairo_stroke(cr);
+            }
+            cairo_arc(cr, -4, -4, 4, 0, 2 * M_PI);
+            SetColor(cr, Hex(0xF8E09A), 0.7);
+            cairo_fill(cr);
+        } else {  // a stook: sheaves leaning together, seen from above
+            for (int i = 0; i < 6; ++i) {
+                double a = i * M_PI / 3 + rng.Range(-0.2, 0.2);
+                cairo_save(cr);
+                cairo_rotate(cr, a);
+                cairo_move_to(cr, 0, -1.5);
+                cairo_line_to(cr, 12, -4);
+                cairo_line_to(cr, 12, 4);
+                cairo_line_to(cr, 0, 1.5);
+                cairo_close_path(cr);
+                cairo_restore(cr);
+                SetColor(cr, i % 2 ? Hex(0xD8A840) : Hex(0xECC868));
+                cairo_fill(cr);
+            }
+            cairo_arc(cr, 0, 0, 3, 0, 2 * M_PI);
+            SetColor(cr, Hex(0x9A6A28));
+            cairo_fill(cr);
+        }
     } else {  // a round tree from above, snow-capped on snow
         bool snow = terrain == "SNOW";
         cairo_arc(cr, 3, 4, 14, 0, 2 * M_PI);
@@ -594,6 +713,54 @@ void Decoration(cairo_t* cr, const std::string& terrain, double x, double y, dou
         cairo_fill(cr);
     }
     cairo_restore(cr);
+}
+
+// The ground of a border band under its decorations: furrowed rows of wheat along the band,
+// pebbles and cracks in the dirt; the other terrains keep the plain band.
+void BorderGround(cairo_t* cr, const std::string& terrain, bool across, int w, int h, Rng& rng)
+{
+    if (terrain == "WHEAT") {
+        double len = across ? w : h, depth = across ? h : w;
+        for (double p = 3; p < depth; p += 11) {
+            if (across)
+                cairo_rectangle(cr, 0, p, len, 3);
+            else
+                cairo_rectangle(cr, p, 0, 3, len);
+            SetColor(cr, Hex(0xA07A2E), 0.7);
+            cairo_fill(cr);
+            cairo_set_line_width(cr, 1.1);
+            for (double q = rng.Range(0, 3); q < len; q += rng.Range(2.5, 4.5)) {  // ears along the row
+                double a = p + 4 + rng.Range(0, 4), b = a + rng.Range(2.5, 4.5);
+                if (across) {
+                    cairo_move_to(cr, q, a);
+                    cairo_line_to(cr, q + 1.2, b);
+                } else {
+                    cairo_move_to(cr, a, q);
+                    cairo_line_to(cr, b, q + 1.2);
+                }
+                SetColor(cr, rng.Uniform() < 0.5 ? Hex(0xF2D27A) : Hex(0xC8982E), 0.9);
+                cairo_stroke(cr);
+            }
+        }
+    } else if (terrain == "DIRT") {
+        for (int i = 0; i < w * h / 90; ++i) {
+            cairo_arc(cr, rng.Range(0, w), rng.Range(0, h), rng.Range(0.8, 2.2), 0, 2 * M_PI);
+            SetColor(cr, rng.Uniform() < 0.5 ? Hex(0xD8B088) : Hex(0x7A5434), 0.6);
+            cairo_fill(cr);
+        }
+        cairo_set_line_width(cr, 1);
+        for (int i = 0; i < w * h / 3000; ++i) {  // sun-baked cracks
+            double x = rng.Range(0, w), y = rng.Range(0, h);
+            cairo_move_to(cr, x, y);
+            for (int k = 0; k < 4; ++k) {
+                x += rng.Range(-9, 9);
+                y += rng.Range(-9, 9);
+                cairo_line_to(cr, x, y);
+            }
+            SetColor(cr, Hex(0x6A4428), 0.45);
+            cairo_stroke(cr);
+        }
+    }
 }
 
 void TerrainBorder(cairo_t* cr, const Entry& e, int frame, int w, int h)
@@ -616,8 +783,13 @@ void TerrainBorder(cairo_t* cr, const Entry& e, int frame, int w, int h)
     }
     cairo_close_path(cr);
     SetColor(cr, Darker(t.base, 0.08));
-    cairo_fill(cr);
-    int n = frame == 1 ? 22 : 12;
+    cairo_fill_preserve(cr);
+    cairo_save(cr);
+    cairo_clip(cr);
+    BorderGround(cr, terrain, frame == 1, w, h, rng);
+    cairo_restore(cr);
+    cairo_new_path(cr);
+    int n = terrain == "WHEAT" ? (frame == 1 ? 11 : 7) : frame == 1 ? 22 : 12;  // the rows fill a wheat band
     for (int i = 0; i < n; ++i) {
         double x = frame == 1 ? 20 + i * (w - 40) / (n - 1.0) + rng.Range(-8, 8) : rng.Range(26, w - 26);
         double y = frame == 1 ? rng.Range(26, h - 40) : 20 + i * (h - 40) / (n - 1.0) + rng.Range(-6, 6);

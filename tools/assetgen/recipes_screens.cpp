@@ -128,11 +128,12 @@ void BgTitle(cairo_t* cr, const Entry&, int, int w, int h)
     SideTrain(cr, 420, 370, 1.0);
     Logo(cr, 400, 150, 150);
     Text(cr, "pack the cargo, ride the rails", 400, 240, 24, Font::Title, pal::navy, pal::cream, 2);
-    // a panel behind the button column
-    RoundRect(cr, 420, 384, 280, 212, 18);
+    // a panel behind the button column: five buttons reach from y 391 to 597 with a saved
+    // game, so the panel runs on past the bottom edge and no button meets its rim
+    RoundRect(cr, 420, 378, 280, 250, 18);
     SetColor(cr, Hex(0xE0B050), 0.9);
     cairo_fill(cr);
-    RoundRect(cr, 424, 388, 272, 204, 15);
+    RoundRect(cr, 424, 382, 272, 242, 15);
     SetColor(cr, Hex(0x1B3F4E), 0.78);
     cairo_fill(cr);
     // the foreground: a fence, trees and flowers along the meadow
@@ -183,17 +184,64 @@ void BgLoading(cairo_t* cr, const Entry&, int, int w, int h)
 RegisterImage bgLoading("bg_loading", BgLoading, false);
 
 // The studio logo: a dark stage with a warm spotlight; the ball, star and line are sprites.
+// The maker's logo: the word under a gold arch whose crown the star lights (284, 214), and a
+// socket after the word where the drum ball beats (489, 312).
 void BgLogo(cairo_t* cr, const Entry&, int, int w, int h)
 {
     cairo_rectangle(cr, 0, 0, w, h);
-    cairo_pattern_t* p = cairo_pattern_create_radial(400, 300, 40, 400, 300, 520);
+    cairo_pattern_t* p = cairo_pattern_create_radial(380, 300, 40, 400, 300, 520);
     cairo_pattern_add_color_stop_rgb(p, 0, 0.36, 0.22, 0.30);
     cairo_pattern_add_color_stop_rgb(p, 1, 0.08, 0.05, 0.08);
     cairo_set_source(cr, p);
     cairo_fill(cr);
     cairo_pattern_destroy(p);
-    Text(cr, "TOLVANE", 400, 318, 96, Font::Title, Hex(0xF6C445), Hex(0x3A1A10), 4);
-    Text(cr, "G  A  M  E  S", 400, 386, 24, Font::Text, Hex(0xE8D8C0));
+    // the arch: sleepers, then two rails over them (each half a cubic curve)
+    auto arch = [](double t, double lift, double& x, double& y) {
+        const double xs[2][4] = {{124, 170, 230, 284}, {284, 338, 398, 444}}, ys[4] = {268, 224, 214, 214};
+        int half = t < 0.5 ? 0 : 1;
+        double u = half ? t * 2 - 1 : t * 2, v = 1 - u;
+        double b[4] = {v * v * v, 3 * v * v * u, 3 * v * u * u, u * u * u};
+        x = y = 0;
+        for (int k = 0; k < 4; ++k) {
+            x += b[k] * xs[half][k];
+            y += b[k] * (half ? ys[3 - k] : ys[k]);
+        }
+        y -= lift;
+    };
+    cairo_set_line_width(cr, 3);
+    SetColor(cr, Hex(0x8A5A2E));
+    for (double t = 0.04; t < 1; t += 0.046) {
+        double x, y;
+        arch(t, -2, x, y);
+        cairo_move_to(cr, x, y);
+        arch(t, 9, x, y);
+        cairo_line_to(cr, x, y);
+    }
+    cairo_stroke(cr);
+    SetColor(cr, Hex(0xC8922E));
+    for (double lift : {0.0, 7.0}) {
+        for (double t = 0; t <= 1.0001; t += 0.01) {
+            double x, y;
+            arch(std::min(t, 1.0), lift, x, y);
+            if (t == 0)
+                cairo_move_to(cr, x, y);
+            else
+                cairo_line_to(cr, x, y);
+        }
+        cairo_stroke(cr);
+    }
+    Text(cr, "TOLVANE", 284, 318, 80, Font::Title, Hex(0xF6C445), Hex(0x3A1A10), 4, 330);
+    Text(cr, "G  A  M  E  S", 284, 376, 24, Font::Text, Hex(0xE8D8C0));
+    // the drum ball's socket: a gold ring round a dark well
+    cairo_arc(cr, 489, 312, 31, 0, 2 * M_PI);
+    SetColor(cr, Hex(0xC8922E));
+    cairo_fill(cr);
+    cairo_arc(cr, 489, 312, 27, 0, 2 * M_PI);
+    SetColor(cr, Hex(0x1E0E14));
+    cairo_fill(cr);
+    cairo_arc(cr, 489, 312, 20, 0, 2 * M_PI);
+    SetColor(cr, Hex(0x3A1A22));
+    cairo_fill(cr);
 }
 RegisterImage bgLogo("bg_logo", BgLogo, false);
 
@@ -206,31 +254,58 @@ void BgLogo2(cairo_t* cr, const Entry&, int, int w, int h)
 }
 RegisterImage bgLogo2("bg_logo2", BgLogo2, false);
 
+// The ball in its socket, lit by the drum beats: frames 1-4 glow at four strengths with a
+// flash of rays, frame 5 is the first, quiet light.
 void LogoBall(cairo_t* cr, const Entry&, int frame, int w, int h)
 {
-    double hue = frame == 5 ? 40 : (frame - 1) * 90 + 10;
-    Rgb c = Hsv(hue, 0.7, 1.0);
-    cairo_arc(cr, w / 2.0, h / 2.0, w / 2.0 - 2, 0, 2 * M_PI);
-    cairo_pattern_t* p = cairo_pattern_create_radial(w * 0.38, h * 0.34, 2, w / 2.0, h / 2.0, w / 2.0);
-    Rgb l = Lighter(c, 0.7);
+    double cx = w / 2.0, cy = h / 2.0, beat = frame == 5 ? 0 : frame / 4.0;
+    if (beat > 0) {  // the flash round the ring
+        Star(cr, cx, cy, 31, 24, 12, frame * 0.4);
+        SetColor(cr, Mix(Hex(0xF6C445), pal::white, beat * 0.6));
+        cairo_fill(cr);
+    }
+    cairo_arc(cr, cx, cy, 27, 0, 2 * M_PI);
+    SetColor(cr, Hex(0xC8922E));
+    cairo_fill(cr);
+    Rgb c = Mix(Hex(0xE0602A), Hex(0xFFD86A), beat);
+    cairo_arc(cr, cx, cy, 24, 0, 2 * M_PI);
+    cairo_pattern_t* p = cairo_pattern_create_radial(cx - 7, cy - 8, 2, cx, cy, 24);
+    Rgb l = Lighter(c, 0.75);
     cairo_pattern_add_color_stop_rgb(p, 0, l.r, l.g, l.b);
-    cairo_pattern_add_color_stop_rgb(p, 1, Darker(c, 0.35).r, Darker(c, 0.35).g, Darker(c, 0.35).b);
+    cairo_pattern_add_color_stop_rgb(p, 0.55, c.r, c.g, c.b);
+    cairo_pattern_add_color_stop_rgb(p, 1, Darker(c, 0.4).r, Darker(c, 0.4).g, Darker(c, 0.4).b);
     cairo_set_source(cr, p);
     cairo_fill(cr);
     cairo_pattern_destroy(p);
+    cairo_save(cr);  // the shine
+    cairo_translate(cr, cx - 8, cy - 11);
+    cairo_scale(cr, 9, 5);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+    SetColor(cr, pal::white, 0.75);
+    cairo_fill(cr);
 }
 RegisterImage logoBall("logo_ball", LogoBall);
 
+// The twinkle on the arch's crown: a long four-point glint over a short diagonal one, turning
+// and breathing through the frames (the logo cycles 0, 2, 1, 3; frame 5 comes first).
 void LogoStar(cairo_t* cr, const Entry&, int frame, int w, int h)
 {
     double r = w / 2.0 - 3;
-    double scale = frame == 5 ? 0.6 : 0.7 + 0.1 * ((frame * 3) % 4);
-    double turn = frame * 0.12;
-    for (int i = 0; i < 2; ++i) {
-        Star(cr, w / 2.0, h / 2.0, r * scale * (i ? 0.55 : 1.0), r * scale * 0.18, 4, turn + i * M_PI / 4);
-        SetColor(cr, i ? pal::white : Hex(0xFFE07A));
-        cairo_fill(cr);
-    }
+    double scale = frame == 5 ? 0.55 : 0.72 + 0.09 * ((frame * 3) % 4);
+    double turn = frame * 0.1;
+    Star(cr, w / 2.0, h / 2.0, r * scale * 0.55, r * scale * 0.1, 4, turn + M_PI / 4);
+    SetColor(cr, Hex(0xF6C445));
+    cairo_fill(cr);
+    Star(cr, w / 2.0, h / 2.0, r * scale, r * scale * 0.13, 4, turn);
+    SetColor(cr, Hex(0xFFE07A));
+    cairo_fill(cr);
+    Star(cr, w / 2.0, h / 2.0, r * scale * 0.7, r * scale * 0.08, 4, turn);
+    SetColor(cr, Hex(0xFFF8E0));
+    cairo_fill(cr);
+    cairo_arc(cr, w / 2.0, h / 2.0, r * scale * 0.16, 0, 2 * M_PI);
+    SetColor(cr, pal::white);
+    cairo_fill(cr);
 }
 RegisterImage logoStar("logo_star", LogoStar);
 
@@ -279,42 +354,88 @@ void ScoresBg(cairo_t* cr, const Entry&, int, int w, int h)
 }
 RegisterImage scoresBg("scores_bg", ScoresBg, false);
 
-// One board's panel: column heads, the mode at the left, grey cells where the rows go.
+// One board's panel, a station board: column heads on the mode's colour, the mode at the left,
+// and sunken slots where the rows go; the game fills the slot of each row it shows with a
+// silver plate (RGB 193).
 void ScoresPanel(cairo_t* cr, const Entry&, int frame, int w, int h)
 {
     bool quorvik = frame <= 3;
     Rgb mode = quorvik ? Hex(0xC8432B) : Hex(0x4E9A4A);
-    Panel(cr, 0, 0, w, h, 12, Hex(0xF7E6C4), Hex(0xE8D0A0), Darker(mode, 0.3), 3);
+    Panel(cr, 0, 0, w, h, 14, Hex(0xF3C35A), Hex(0xB87A28), Hex(0x5A3416), 2);
+    RoundRect(cr, 7, 7, w - 14, h - 14, 9);
+    VerticalGradient(cr, 7, h - 7, Hex(0x24485A), Hex(0x15303E));
+    cairo_fill(cr);
     // the tab of this board joins the panel
-    cairo_rectangle(cr, 129 * (frame - 1) + 3, 0, 109, 5);
+    cairo_rectangle(cr, 129 * (frame - 1) + 3, 0, 109, 7);
     SetColor(cr, mode);
     cairo_fill(cr);
     const double ox = 20, oy = 100;
     struct Col { double l, r; const char* name; };
     const Col cols[5] = {{141, 178, "RANK"}, {181, 414, "NAME"}, {417, 461, "LEVEL"},
                          {464, 563, quorvik ? "AVG TIME" : "SINGLES"}, {566, 658, "SCORE"}};
-    for (auto& c : cols) Text(cr, c.name, (c.l + c.r) / 2 - ox, 118 - oy, 12, Font::Text, Darker(mode, 0.3));
+    const double tableL = 121 - ox, tableR = 662 - ox;
+    RoundRect(cr, tableL, 108 - oy, tableR - tableL, 20, 5);  // the head strip in the mode's colour
+    VerticalGradient(cr, 108 - oy, 128 - oy, Lighter(mode, 0.15), Darker(mode, 0.15));
+    cairo_fill(cr);
+    for (auto& c : cols) Text(cr, c.name, (c.l + c.r) / 2 - ox, 118 - oy, 12, Font::Text, Hex(0xFFF0C8));
     for (int r = 0; r <= 20; ++r) {
         double top = (r == 0 ? 131 : 144 + 19 * r) - oy;
-        for (auto& c : cols) {
-            cairo_rectangle(cr, c.l - ox, top, c.r - c.l, 17);
-            SetColor(cr, r == 0 ? Hex(0xD8C8A8) : Hex(0xC1C1C1));
+        for (auto& c : cols) {  // an empty slot, sunk into the board, until a row fills it
+            double l = c.l - ox, cw = c.r - c.l;
+            cairo_rectangle(cr, l, top, cw, 17);
+            SetColor(cr, Hex(0x0E2230), 0.55);
+            cairo_fill(cr);
+            cairo_rectangle(cr, l, top + 16, cw, 1);
+            SetColor(cr, Hex(0x5A7E8E), 0.7);
             cairo_fill(cr);
         }
-        if (r == 0) {
-            Text(cr, "YOU", 136 - ox, top + 8.5, 10, Font::Text, Darker(mode, 0.3), {0, 0, 0}, 0, 0, 1);
+        if (r == 0) Text(cr, "YOU", 136 - ox, top + 8.5, 10, Font::Text, pal::gold, {0, 0, 0}, 0, 0, 1);
+        if (r >= 1 && r <= 3) {  // medals beside the first three
+            const Rgb medal = r == 1 ? Hex(0xF2C230) : r == 2 ? Hex(0xC8CCD4) : Hex(0xC8804A);
+            cairo_arc(cr, 131 - ox, top + 8.5, 7, 0, 2 * M_PI);
+            SetColor(cr, Darker(medal, 0.35));
+            cairo_fill(cr);
+            cairo_arc(cr, 131 - ox, top + 8.5, 5.5, 0, 2 * M_PI);
+            SetColor(cr, medal);
+            cairo_fill(cr);
+            Star(cr, 131 - ox, top + 8.5, 3.5, 1.5, 5);
+            SetColor(cr, Lighter(medal, 0.6));
+            cairo_fill(cr);
         }
     }
-    // the mode and board at the left, a train emblem at the right
-    Text(cr, kTabs[frame][0], 60, 200, 15, Font::Title, mode);
-    Text(cr, kTabs[frame][1], 60, 222, 13, Font::Text, Darker(mode, 0.3));
-    cairo_arc(cr, 60, 280, 30, 0, 2 * M_PI);
+    cairo_rectangle(cr, 121 - ox, 155 - oy, 541, 1);  // a rule under the player's own row
+    SetColor(cr, pal::gold, 0.6);
+    cairo_fill(cr);
+    // the mode and board at the left under its emblem, a lamp and the board's size at the right
+    cairo_arc(cr, 60, 190, 34, 0, 2 * M_PI);
+    SetColor(cr, Hex(0xF3C35A));
+    cairo_fill(cr);
+    cairo_arc(cr, 60, 190, 30, 0, 2 * M_PI);
     SetColor(cr, mode);
     cairo_fill(cr);
-    Star(cr, 60, 282, 20, 8, 5);
+    if (quorvik) {  // a stopwatch for the race
+        cairo_arc(cr, 60, 193, 17, 0, 2 * M_PI);
+        SetColor(cr, pal::cream);
+        cairo_fill(cr);
+        cairo_rectangle(cr, 57, 168, 6, 7);
+        cairo_fill(cr);
+        cairo_set_line_width(cr, 2.5);
+        SetColor(cr, pal::ink);
+        cairo_move_to(cr, 60, 193);
+        cairo_line_to(cr, 66, 183);
+        cairo_stroke(cr);
+    } else {
+        GroupEmblem(cr, 1, 60, 190, 40);
+    }
+    Text(cr, kTabs[frame][0], 60, 246, 15, Font::Title, pal::gold, Hex(0x0C1C26), 1.5);
+    Text(cr, kTabs[frame][1], 60, 266, 13, Font::Text, pal::cream);
+    Star(cr, 700, 200, 26, 11, 5);
     SetColor(cr, pal::gold);
     cairo_fill(cr);
-    Text(cr, "TOP 20", 700, 240, 18, Font::Title, Darker(mode, 0.2));
+    Star(cr, 700, 200, 14, 6, 5);
+    SetColor(cr, Hex(0xFFF0B0));
+    cairo_fill(cr);
+    Text(cr, "TOP 20", 700, 250, 18, Font::Title, pal::gold, Hex(0x0C1C26), 1.5);
 }
 RegisterImage scoresPanel("scores_panel", ScoresPanel);
 

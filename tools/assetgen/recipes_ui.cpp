@@ -122,7 +122,8 @@ void SizeButton(cairo_t* cr, const Entry& e, int frame, int w, int h)
     RoundRect(cr, x + 4, y + 4, cw - 8, ch - 8, 2);
     SetColor(cr, pal::cream);
     cairo_fill(cr);
-    Text(cr, e.Arg("text"), 14 + cw / 2 + shift, h - 14 + shift, 12, Font::Text, look.text, Darker(look.rim, 0.2), 1.2);
+    // the label runs across the button's foot (a label centred under the outline would pass its left edge)
+    Text(cr, e.Arg("text"), w / 2.0 + shift, h - 14 + shift, 12, Font::Text, look.text, Darker(look.rim, 0.2), 1.2, w - 16);
 }
 RegisterImage sizebutton("sizebutton", SizeButton);
 
@@ -458,6 +459,8 @@ void TipPicture(cairo_t* cr, int which, double cx, double cy)
     }
 }
 
+// A tip page: the picture framed on the left, the words on a paper card on the right, and a
+// tray along the foot where the dialog puts its buttons (centred h - 32).
 void Tip(cairo_t* cr, const Entry& e, int frame, int w, int h)
 {
     DialogBody(cr, w, h);
@@ -467,10 +470,37 @@ void Tip(cairo_t* cr, const Entry& e, int frame, int w, int h)
                        : mode == 2 ? "Ready for a race? The Quorvik mode puts every car against the clock, with timed "
                                      "bonus rounds."
                                    : kTips[frame];
-    Text(cr, "GAMEPLAY TIP", w / 2.0, 32, 16, Font::Text, Hex(0x9FD0D8));
-    Text(cr, title, w / 2.0, 66, 34, Font::Title, pal::gold, Hex(0x3A2410), 2.2);
-    TipPicture(cr, mode == 1 ? 10 : mode == 2 ? 2 : frame, 112, 178);
-    Paragraph(cr, text, 195 + (w - 215) / 2.0, 130, w - 240, 18, Font::Text, pal::cream, 1.45);
+    Text(cr, "GAMEPLAY TIP", w / 2.0, 30, 15, Font::Text, Hex(0x9FD0D8));
+    Text(cr, title, w / 2.0, 62, 32, Font::Title, pal::gold, Hex(0x3A2410), 2.2);
+    const double top = 94, bottom = h - 66;
+    // the picture card: a gold frame round a soft sky
+    Panel(cr, 26, top, 204, bottom - top, 12, Hex(0xF3C35A), Hex(0xC98A2E), Hex(0x6B3F1D), 2);
+    RoundRect(cr, 32, top + 6, 192, bottom - top - 12, 8);
+    VerticalGradient(cr, top + 6, bottom - 6, Hex(0x3E7F8E), Hex(0x24505E));
+    cairo_fill(cr);
+    cairo_pattern_t* glow = cairo_pattern_create_radial(128, (top + bottom) / 2, 10, 128, (top + bottom) / 2, 100);
+    cairo_pattern_add_color_stop_rgba(glow, 0, 1, 0.96, 0.82, 0.28);
+    cairo_pattern_add_color_stop_rgba(glow, 1, 1, 0.96, 0.82, 0);
+    RoundRect(cr, 32, top + 6, 192, bottom - top - 12, 8);
+    cairo_set_source(cr, glow);
+    cairo_fill(cr);
+    cairo_pattern_destroy(glow);
+    TipPicture(cr, mode == 1 ? 10 : mode == 2 ? 2 : frame, 128, (top + bottom) / 2 + 2);
+    // the words on a paper card, centred up and down
+    const double cardL = 246, cardR = w - 26;
+    Panel(cr, cardL, top, cardR - cardL, bottom - top, 12, pal::cream, pal::sand, Hex(0x6B3F1D), 2);
+    const double size = 17, gap = 1.45;
+    size_t lines = Wrap(cr, text, cardR - cardL - 36, size, Font::Text).size();
+    double first = (top + bottom) / 2 - (lines - 1) * size * gap / 2;
+    Paragraph(cr, text, (cardL + cardR) / 2, first, cardR - cardL - 36, size, Font::Text, pal::ink, gap);
+    // the button tray
+    RoundRect(cr, 60, h - 56, w - 120, 48, 14);
+    SetColor(cr, Hex(0x0E2630), 0.55);
+    cairo_fill(cr);
+    RoundRect(cr, 60.5, h - 55.5, w - 121, 47, 13.5);
+    SetColor(cr, Hex(0x7FB7C0), 0.3);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
 }
 RegisterImage tip("tip", Tip);
 

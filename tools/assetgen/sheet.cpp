@@ -114,6 +114,10 @@ void SetsOfArchive(CRezFolder* folder, const std::string& path, std::map<std::st
 // picture of the pictures folder when one is given.
 int ContactSheet(const std::string& source, const std::string& out, const std::string& pictures)
 {
+    if (!pictures.empty() && !fs::is_directory(pictures)) {
+        std::fprintf(stderr, "assetgen: %s is not a folder of pictures\n", pictures.c_str());
+        return 1;
+    }
     std::map<std::string, Set> byName;
     std::vector<std::uint8_t> image;
     CRezArchive archive;
@@ -336,6 +340,130 @@ int PlayMockup(const std::string& treeDir, const std::string& out, const std::st
     bool ok = cairo_surface_write_to_png(sheet, out.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(sheet);
     return ok ? 0 : 1;
+}
+
+namespace {
+
+// A full-screen picture of the tree at (x, 0) of the sheet.
+void Screen(cairo_t* cr, const fs::path& file, double x)
+{
+    cairo_surface_t* bg = cairo_image_surface_create_from_png(file.string().c_str());
+    cairo_set_source_surface(cr, bg, x, 0);
+    cairo_paint(cr);
+    cairo_surface_destroy(bg);
+}
+
+// Draws frames next to each other, each a page of the sheet, and writes the sheet.
+template <typename Page>
+int Pages(const std::string& out, int pages, Page page)
+{
+    cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 800 * pages, 600);
+    cairo_t* cr = cairo_create(sheet);
+    for (int i = 0; i < pages; ++i) {
+        cairo_save(cr);
+        cairo_rectangle(cr, 800 * i, 0, 800, 600);
+        cairo_clip(cr);
+        page(cr, i, 800.0 * i);
+        cairo_restore(cr);
+    }
+    cairo_destroy(cr);
+    bool ok = cairo_surface_write_to_png(sheet, out.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(sheet);
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+// The title with a saved game (five buttons) and without one (four), where the game puts them.
+int TitleMockup(const std::string& treeDir, const std::string& out)
+{
+    fs::path tree(treeDir);
+    return Pages(out, 2, [&](cairo_t* cr, int page, double x) {
+        Screen(cr, tree / "TITLE/SCREENS/TITLE.PNG", x);
+        bool saved = page == 0;
+        double y = saved ? 494 : 470, step = saved ? 42 : 45;
+        if (saved) {
+            Put(cr, tree, "TITLE/IMAGES/BUTTONS/NEWGAME", 1, x + 560, 410);
+            Put(cr, tree, "TITLE/IMAGES/BUTTONS/RESUMESAVEDGAME", 2, x + 560, 452);
+        } else {
+            Put(cr, tree, "TITLE/IMAGES/BUTTONS/PLAY", 4, x + 560, 425);
+        }
+        Put(cr, tree, "TITLE/IMAGES/BUTTONS/HIGHSCORES", 1, x + 560, y);
+        Put(cr, tree, "TITLE/IMAGES/BUTTONS/OPTIONS", 1, x + 560, y + step);
+        Put(cr, tree, "TITLE/IMAGES/BUTTONS/EXIT", 1, x + 560, y + 2 * step);
+        Put(cr, tree, "TITLE/IMAGES/BUTTONS/CUSTOMPICTURES", 1, x + 84, 561);
+    });
+}
+
+// The logo screen's three moments: the drum ball, the twinkling star, the line written out.
+int LogoMockup(const std::string& treeDir, const std::string& out)
+{
+    fs::path tree(treeDir);
+    return Pages(out, 3, [&](cairo_t* cr, int page, double x) {
+        Screen(cr, tree / "LOGO/SCREENS/LOGO.PNG", x);
+        if (page == 0) Put(cr, tree, "LOGO/IMAGES/BALL", 2, x + 489, 312);
+        if (page == 1) Put(cr, tree, "LOGO/IMAGES/STAR", 2, x + 284, 214);
+        if (page >= 1) Put(cr, tree, "LOGO/IMAGES/URL", page == 1 ? 4 : 8, x + 400, 432);
+    });
+}
+
+// The score table on a Quorvik and a Scenic tab, rows filled as the game fills them.
+int ScoresMockup(const std::string& treeDir, const std::string& out)
+{
+    fs::path tree(treeDir);
+    return Pages(out, 2, [&](cairo_t* cr, int page, double x) {
+        Screen(cr, tree / "SCORES/IMAGES/BACKGROUNDS/FRAME01.PNG", x);
+        int tab = page == 0 ? 1 : 6;
+        char name[32];
+        std::snprintf(name, sizeof name, "FRAME%02d.PNG", tab);
+        cairo_surface_t* panel = LoadKeyed(tree / "SCORES/IMAGES/SCOREPANELS" / name);
+        if (panel) {
+            cairo_set_source_surface(cr, panel, x + 20, 100);
+            cairo_paint(cr);
+            cairo_surface_destroy(panel);
+        }
+        Put(cr, tree, "SCORES/IMAGES/TABHIGHLIGHTS", page == 0 ? 2 : 4, x + 20 + 129 * (page == 0 ? 1 : 3) + 57, 74 + 15);
+        const char* names[] = {"Maud", "Piet", "Anneke", "Joost", "Lieve", "Bram", "Saar", "Tijs"};
+        const double cols[5][2] = {{141, 178}, {181, 414}, {417, 461}, {464, 563}, {566, 658}};
+        for (int r = 0; r <= 8; ++r) {
+            double top = r == 0 ? 131 : 144 + 19 * r;
+            for (int c = 0; c < 5; ++c) {
+                cairo_rectangle(cr, x + cols[c][0], top, cols[c][1] - cols[c][0], 17);
+                SetColor(cr, Hex(0xC1C1C1));
+                cairo_fill(cr);
+                char text[32];
+                int row = r == 0 ? 3 : r;
+                if (c == 0) std::snprintf(text, sizeof text, "%d", row);
+                if (c == 1) std::snprintf(text, sizeof text, "%s", names[row - 1]);
+                if (c == 2) std::snprintf(text, sizeof text, "%d", 30 - row * 2);
+                if (c == 3) std::snprintf(text, sizeof text, tab <= 3 ? "0:%02d" : "%d", 20 + row * 3);
+                if (c == 4) std::snprintf(text, sizeof text, "%d", 250000 - row * 21000);
+                Rgb ink = r == 0 || r == 3 ? Hex(0x2367F5) : Hex(0x323232);
+                Text(cr, text, x + (c == 1 ? cols[c][0] + 3 : cols[c][1] - 3), top + 8.5, 13, Font::TextRegular, ink,
+                     {0, 0, 0}, 0, 0, c == 1 ? -1 : 1);
+            }
+        }
+        Put(cr, tree, "SCORES/IMAGES/BUTTONS/MAINMENU", 1, x + 400, 578);
+    });
+}
+
+// A tip page over the play field with its three buttons, as the tips dialog lays them out.
+int TipsMockup(const std::string& treeDir, const std::string& out)
+{
+    fs::path tree(treeDir);
+    return Pages(out, 2, [&](cairo_t* cr, int page, double x) {
+        for (int ty = 0; ty < 600; ty += 96)
+            for (int tx = 0; tx < 800; tx += 96) Put(cr, tree, "GAME/IMAGES/LAYOUTS/GRASS/TILES", 1, x + tx + 48, ty + 48, "-IL");
+        cairo_rectangle(cr, x, 0, 800, 600);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.5);
+        cairo_fill(cr);
+        const double w = 560, h = 360, left = 400 - w / 2, top = 300 - 50 - h / 2;
+        Put(cr, tree, page == 0 ? "GAME/IMAGES/TIPS" : "GAME/IMAGES/TIPS/SCENIC", page == 0 ? 3 : 1, x + 400, 250, "-IL");
+        double c = left + w / 2, by = top + h - 32;
+        Put(cr, tree, "GAME/IMAGES/BUTTONS/TIPSRESUME", 1, x + c - 65 - 66, by);
+        Put(cr, tree, "GAME/IMAGES/BUTTONS/TIPSNEXT", 1, x + c - 65 - 66 + 131, by);
+        Put(cr, tree, "GAME/IMAGES/BUTTONS/TIPSDISABLE", 4, x + c - 65 - 66 + 262, by);
+    });
 }
 
 }  // namespace assetgen

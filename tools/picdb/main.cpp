@@ -68,19 +68,24 @@ int Pack(const fs::path& folder, const fs::path& out)
 
     const fs::path building = out.string() + ".new";
     const std::string path = building.string();
+    // A pack that fails leaves no half-made file.
+    const auto failBuilding = [&](const std::string& message) {
+        fs::remove(building, error);
+        return Fail(message);
+    };
     std::ofstream(building, std::ios::binary | std::ios::trunc).close();
     auto database = std::make_unique<CPictureDatabase>();
     if (!database->WriteIndex(path.c_str()))
-        return Fail("cannot write " + path);
+        return failBuilding("cannot write " + path);
     for (const auto& [index, file] : pictures) {
         const Bytes bytes = ReadFile(file);
         const std::string name = file.filename().string();
         if (!database->AddPicture(path.c_str(), name.c_str(), 0, static_cast<std::uint32_t>(bytes.size()),
                                   bytes.data(), index))
-            return Fail("cannot add " + file.string() + " (not a picture of at most 800x600?)");
+            return failBuilding("cannot add " + file.string() + " (not a picture of at most 800x600?)");
     }
     if (!database->WriteIndex(path.c_str()))
-        return Fail("cannot write " + path);
+        return failBuilding("cannot write " + path);
     if (fs::exists(out) && ReadFile(out) == ReadFile(building)) {
         fs::remove(building, error);
         return 0;
