@@ -55,6 +55,8 @@ CTrainCar* BonusCar()
     return train ? train->CurrentCar() : nullptr;
 }
 
+CSprite* CountingConductor() { return FindSpriteWithIdAndState(GameSprites(), kBonusRoundId, BONUS_COUNTDOWN); }
+
 CSprite* Registered(std::int32_t uid)
 {
     CSpriteMgr* sprites = GameSprites();
@@ -187,12 +189,6 @@ int BonusTickVolume(int seconds)
 bool SpawnBonusConductor() { return CreateRoundSprite(0, 0, kRoundZ, "BonusConductorLogic", 0) != nullptr; }
 
 void RemoveBonusConductor() { KillSpritesWithId(GameSprites(), kBonusRoundId, true); }
-
-namespace {
-
-CSprite* CountingConductor() { return FindSpriteWithIdAndState(GameSprites(), kBonusRoundId, BONUS_COUNTDOWN); }
-
-}  // namespace
 
 bool IsBonusRoundSavable()
 {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/AppGlobals.h"
 #include "app/GameState.h"
+#include "app/StateMgr.h"
 #include "game/SoundCues.h"
 #include "game/TrackLayout.h"
 #include "platform/bytes.h"
@@ -13,7 +13,6 @@
 #include "platform/trace.h"
 #include "screens/DialogScreen.h"
 #include "screens/MessageBox.h"
-#include "app/StateMgr.h"
 
 CCityChooser g_CityChooser;
 

@@ -5,11 +5,11 @@
 
 #include "app/AppGlobals.h"
 #include "app/Framework.h"
-#include "app/GameApp.h"
-#include "gui/GuiHost.h"
+#include "app/GameState.h"
 #include "game/Cities.h"
 #include "game/GameGlobals.h"
 #include "game/SoundCues.h"
+#include "gui/GuiHost.h"
 #include "gui/GuiImageControls.h"
 #include "platform/messages.h"
 #include "screens/MessageBox.h"

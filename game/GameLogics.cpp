@@ -4,11 +4,11 @@
 #include <array>
 
 #include "app/AppGlobals.h"
-#include "game/GameCommands.h"
-#include "game/GameGlobals.h"
 #include "game/BonusRound.h"
 #include "game/CityLogics.h"
 #include "game/Effects.h"
+#include "game/GameCommands.h"
+#include "game/GameGlobals.h"
 #include "game/GameServices.h"
 #include "game/LevelEnd.h"
 #include "game/LogicFades.h"

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/Framework.h"
+#include "app/GameState.h"
 #include "game/GameServices.h"
 #include "game/RandomPicker.h"
 #include "libs/DDrawMgr/DisplayPages.h"
 #include "libs/DSndMgr/DSndMgr.h"
 #include "libs/DSndMgr/SoundSet.h"
-#include "app/AppGlobals.h"
-#include "app/Framework.h"
-#include "app/GameState.h"
 #include "platform/random.h"
 #include "platform/timer.h"
 

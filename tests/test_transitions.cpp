@@ -57,7 +57,7 @@ public:
 
 class Transitions : public ::testing::Test {
 protected:
-    void SetUp() override { platform::UseFakeClock(0xFFFFF000u); }  // the counter wraps during the run
+    void SetUp() override { platform::UseFakeClock(0xFFFFFF00u); }  // the counter wraps during the first run
     void TearDown() override { platform::UseRealClock(); }
 };
 
