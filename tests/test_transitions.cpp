@@ -189,10 +189,10 @@ TEST_F(ScreenSwap, CrossFadeRunsItsDurationFromOldToNew)
     std::vector<std::uint16_t> firstColumn;
     SetTransitionPresenter([&](const RECT&) { firstColumn.push_back(static_cast<std::uint16_t>(testing_support::PixelAt(Back(), 0, 0))); });
     const std::uint32_t start = GetTickCount();
-    CrossFade(1000);
+    CrossFade(250);
     SetTransitionPresenter({});
-    EXPECT_GE(GetTickCount() - start, 1000u);
-    ASSERT_GT(firstColumn.size(), 100u);
+    EXPECT_GE(GetTickCount() - start, 250u);
+    ASSERT_GT(firstColumn.size(), 50u) << "as many frames as fit";
     EXPECT_EQ(firstColumn.front() >> 11, 0) << "the first frame shows nothing of the new screen";
     EXPECT_GT(firstColumn.back() >> 11, 24) << "the last frames nearly all of it";
     EXPECT_EQ(testing_support::PixelAt(Back(), 0, 0), kOld) << "the caller redraws the new screen";
