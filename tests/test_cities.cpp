@@ -13,12 +13,14 @@
 #include "game/CityDialog.h"
 #include "game/CityLogics.h"
 #include "game/GameGlobals.h"
+#include "game/LevelParams.h"
 #include "game/TrackLayout.h"
 #include "gui/DialogPainter.h"
 #include "platform/messages.h"
 #include "platform/random.h"
 #include "screens/DialogScreen.h"
 #include "screens/MessageBox.h"
+#include "sprites/SpriteContainer.h"
 #include "sprites/SpriteMgr.h"
 #include "sprites/SpriteUtil.h"
 #include "support/game_host.h"
@@ -165,6 +167,7 @@ protected:
         SetDialogStateMgr(nullptr);
         g_MessageBoxRequest.Reset();
         g_CityChooser.Clear();
+        g_LevelParams.Clear();
         GameHost::TearDown();
     }
     CCityDialog* Dialog() const { return dynamic_cast<CCityDialog*>(states.Current()); }
@@ -257,6 +260,31 @@ TEST_F(CityWorld, APlateLeftStandingShowsTheClickSignOnce)
     EXPECT_NE(sign->m_pFrameImage, nullptr) << "the sign of the city, loaded when it came up";
     Shoot("city_plate");
     EXPECT_TRUE(TakeCommands().empty());
+}
+
+TEST_F(CityWorld, TheTimerSignShowsTheLevelTimeOutsideBonusRounds)
+{
+    g_LevelParams.Set(2, PLAYMODE_QUORVIK);
+    ASSERT_FALSE(g_LevelParams.m_nBonusRound);
+    g_LevelParams.m_nSeconds = 95;
+    CSprite* sign = root.m_pSpriteMgr->CreateSprite(kCitySignId, 0, 0, 190, "CityTimerSignLogic", 0);
+    ASSERT_NE(sign, nullptr);
+    Frame();
+    auto shown = [&] {
+        std::vector<int> values;
+        for (CSprite* sprite : root.m_pSpriteMgr->ListedSprites())
+            if (auto* number = dynamic_cast<CSpriteNum*>(sprite); number && number->m_nId == kCitySignId &&
+                                                                   !(number->m_nFormat & CSpriteNum::kHidden))
+                values.push_back(number->m_nValue);
+        return values;
+    };
+    EXPECT_EQ(shown(), (std::vector<int>{1, 35}));
+    EXPECT_EQ(sign->m_nX, 400);
+    EXPECT_EQ(sign->m_nY, 448);
+    g_LevelParams.m_nBonusRound = 1;
+    Frame();
+    EXPECT_TRUE(shown().empty());
+    EXPECT_TRUE(sign->m_nRenderFlags & kRenderHidden);
 }
 
 }  // namespace
