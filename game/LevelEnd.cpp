@@ -161,6 +161,19 @@ void ShowClickToContinue(const CSprite* sign, int frame, int dy)
     CreateSignPart(kClickToContinueId, sign->m_nX, sign->m_nY + dy, sign->m_nZ + 1, "DoNothing", "GAME_QUORVIK_ENDLEVEL_CLICKTOCONTINUE", frame);
 }
 
+// The pass or fail sign with its cue, unless it is shown already.
+void ShowVerdict(const CSprite* sign, bool passed)
+{
+    if (CreateSignPart(kVerdictSignId, sign->m_nX, sign->m_nY + (passed ? 40 : 88), sign->m_nZ + 1, "AniCycle",
+                       passed ? "GAME_QUORVIK_ENDLEVEL_PASSED" : "GAME_QUORVIK_ENDLEVEL_FAILED", 1))
+        passed ? PlayLevelPassCue() : PlayLevelFailCue();
+}
+
+void ShowSkillBonus(const CSprite* sign)
+{
+    CreateSignPart(kSkillBonusSignId, sign->m_nX, sign->m_nY + 111, sign->m_nZ + 1, "DoNothing", "GAME_QUORVIK_ENDLEVEL_SKILLBONUS", 1);
+}
+
 void SpawnLevelEndShadow(CSprite* sign, const char* setName)
 {
     CSpriteMgr* sprites = GameSprites();
@@ -253,14 +266,12 @@ void CountQuorvik(CSprite* sprite, Record& record)
                  record[kTargetSeconds], 250, 1250);
         break;
     case 19009:
-        if (CreateSignPart(kVerdictSignId, sprite->m_nX, sprite->m_nY + (passed ? 40 : 88), sprite->m_nZ + 1, "AniCycle",
-                           passed ? "GAME_QUORVIK_ENDLEVEL_PASSED" : "GAME_QUORVIK_ENDLEVEL_FAILED", 1))
-            passed ? PlayLevelPassCue() : PlayLevelFailCue();
+        ShowVerdict(sprite, passed);
         logic.m_nDelay = pause;
         break;
     case 19010:
         if (passed)
-            CreateSignPart(kSkillBonusSignId, sprite->m_nX, sprite->m_nY + 111, sprite->m_nZ + 1, "DoNothing", "GAME_QUORVIK_ENDLEVEL_SKILLBONUS", 1);
+            ShowSkillBonus(sprite);
         ArmCount(logic, record, record[kBonusDisplay], 0, record[kQuorvikBonus], 0, 500, 2000);
         logic.m_nDelay = pause;
         break;
@@ -323,10 +334,9 @@ void FinishQuorvik(CSprite* sprite, const Record& record)
     ShowTime(record[kAvgMinutesDisplay], record[kAvgSecondsDisplay], record[kAvgMinutes] * 60 + record[kAvgSeconds]);
     ShowTime(record[kTargetMinutesDisplay], record[kTargetSecondsDisplay], record[kTargetMinutes] * 60 + record[kTargetSeconds]);
     ShowNumber(record[kBonusDisplay], record[kQuorvikBonus]);
-    CreateSignPart(kVerdictSignId, sprite->m_nX, sprite->m_nY + (passed ? 40 : 88), sprite->m_nZ + 1, "AniCycle",
-                   passed ? "GAME_QUORVIK_ENDLEVEL_PASSED" : "GAME_QUORVIK_ENDLEVEL_FAILED", 1);
+    ShowVerdict(sprite, passed);
     if (passed)
-        CreateSignPart(kSkillBonusSignId, sprite->m_nX, sprite->m_nY + 111, sprite->m_nZ + 1, "DoNothing", "GAME_QUORVIK_ENDLEVEL_SKILLBONUS", 1);
+        ShowSkillBonus(sprite);
     ShowClickToContinue(sprite, 1, 161);
     Burst(record[kBonusDisplay]);
     if (passed)
