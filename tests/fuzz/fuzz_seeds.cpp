@@ -342,6 +342,29 @@ void PictureDatabaseSeeds()
     std::filesystem::remove(path);
 }
 
+// A picture list as the service sends it, and the three picture formats' headers.
+void DownloadSeeds()
+{
+    SeedText("fuzz_download_answer", "list",
+             std::string(1, '\0') + "retval=ok&get=try1.srv1.brakkel.localhost:47810/pictures/2132_seattle.png&get=h/2133.jpg&");
+    platform::RasterImage image;
+    image.Create(144, 288, 24);
+    Bytes png, jpeg, jp2;
+    image.EncodePng(png);
+    image.EncodeJpeg(jpeg, 80);
+    image.EncodeJpeg2000(jp2, 20);
+    const struct {
+        const char* name;
+        std::uint8_t mode;
+        const Bytes& bytes;
+    } pictures[] = {{"png", 3, png}, {"jpeg", 1, jpeg}, {"jp2", 2, jp2}};
+    for (const auto& picture : pictures) {
+        Bytes seed{picture.mode};
+        seed.insert(seed.end(), picture.bytes.begin(), picture.bytes.end());
+        Seed("fuzz_download_answer", picture.name, seed);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -362,5 +385,6 @@ int main(int argc, char** argv)
     MapSeeds();
     ServerSeeds();
     PictureDatabaseSeeds();
+    DownloadSeeds();
     return 0;
 }
