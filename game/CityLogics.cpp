@@ -33,7 +33,6 @@ constexpr int kPlateFadeOutMs = 250;
 constexpr int kClickSignDelayMs = 1000;
 constexpr std::uint8_t kShadowAlpha = 150;
 constexpr int kPlateFrameWithoutCity = 30;
-const RECT kPlayArea{0, 0, 799, 453};
 
 void SetSpan(CLogic& logic, std::int64_t start, std::int64_t end)
 {
@@ -208,20 +207,9 @@ int CityIntroPlateLogic(CSprite* sprite)
 
 int CityIntroPlateShadowLogic(CSprite* sprite)
 {
-    CLogic& logic = *sprite->m_pLogic;
-    const CSprite* plate = sprite->GetLinked();
-    if (!plate) {
-        HideAndDelete(sprite);
+    const CSprite* plate = FollowSign(sprite, "GAME_CITYPLATES_DROPSHADOW", kShadowAlpha, kStateRunning);
+    if (!plate)
         return 0;
-    }
-    if (logic.m_nEvent == kLogicEventNew) {
-        sprite->SetFlag(kSpriteNoCollision);
-        SetSpriteZ(sprite, plate->m_nZ - 1);
-        sprite->SetImageSet("GAME_CITYPLATES_DROPSHADOW");
-        sprite->m_nRenderFlags |= kRenderTranslucent;
-        sprite->m_rcClip = kPlayArea;
-        logic.m_nEvent = kStateRunning;
-    }
     const bool fadingIn = plate->m_pLogic && plate->m_pLogic->m_nEvent == kStateFadeIn;
     sprite->m_nAlpha = fadingIn && plate->m_nAlpha > kShadowAlpha ? plate->m_nAlpha : kShadowAlpha;
     sprite->m_nX = plate->m_nX + 5;

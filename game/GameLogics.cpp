@@ -349,21 +349,9 @@ int GameOverSignLogic(CSprite* sprite)
 
 int GameOverSignShadowLogic(CSprite* sprite)
 {
-    CLogic& logic = *sprite->m_pLogic;
-    const CSprite* sign = sprite->GetLinked();
-    if (!sign) {
-        HideAndDelete(sprite);
+    const CSprite* sign = FollowSign(sprite, "GAME_SIGNS_GAMEOVER_DROPSHADOW", kShadowAlpha, kStateRunning);
+    if (!sign)
         return 0;
-    }
-    if (logic.m_nEvent == kLogicEventNew) {
-        sprite->SetFlag(kSpriteNoCollision);
-        SetSpriteZ(sprite, sign->m_nZ - 1);
-        sprite->SetImageSet("GAME_SIGNS_GAMEOVER_DROPSHADOW");
-        sprite->m_nAlpha = kShadowAlpha;
-        sprite->m_nRenderFlags |= kRenderTranslucent;
-        sprite->m_rcClip = RECT{0, 0, 799, 453};
-        logic.m_nEvent = kStateRunning;
-    }
     const bool signFadingIn = sign->m_pLogic && sign->m_pLogic->m_nEvent == kStateFadeIn;
     sprite->m_nAlpha = signFadingIn && sign->m_nAlpha > kShadowAlpha ? sign->m_nAlpha : kShadowAlpha;
     sprite->m_nX = sign->m_nX + 5;

@@ -537,22 +537,11 @@ int LevelEndBonusLogic(CSprite* sprite)
 
 int LevelEndShadowLogic(CSprite* sprite)
 {
-    CLogic& logic = *sprite->m_pLogic;
-    const CSprite* sign = sprite->GetLinked();
-    if (!sign) {
-        HideAndDelete(sprite);
+    // Placed at its first call and whenever the sign runs it to follow.
+    const bool first = sprite->m_pLogic->m_nEvent == kLogicEventNew;
+    const CSprite* sign = FollowSign(sprite, nullptr, 180, kShadowResting);
+    if (!sign || (!first && sprite->m_pLogic->m_nEvent != kShadowFollowing))
         return 0;
-    }
-    if (logic.m_nEvent == kLogicEventNew) {
-        sprite->SetFlag(kSpriteNoCollision);
-        SetSpriteZ(sprite, sign->m_nZ - 1);
-        sprite->m_nAlpha = 180;
-        sprite->m_nRenderFlags |= kRenderTranslucent;
-        sprite->m_rcClip = kPlayArea;
-        logic.m_nEvent = kShadowResting;
-    } else if (logic.m_nEvent != kShadowFollowing) {
-        return 0;
-    }
     sprite->m_nX = sign->m_nX + 5;
     sprite->m_nY = sign->m_nY + 5;
     return 0;
