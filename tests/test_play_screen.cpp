@@ -19,6 +19,7 @@
 #include "app/Program.h"
 #include "app/SaveGames.h"
 #include "game/CheatWords.h"
+#include "game/Cities.h"
 #include "game/GameCommands.h"
 #include "game/GameGlobals.h"
 #include "game/GameLogics.h"
@@ -80,17 +81,29 @@ protected:
         return done();
     }
 
-    // The level's tips read and closed with Return, as they come.
-    bool WaitForTrainAtStation()
+    // Frames until the condition holds, reading the way through as a player does: the tips
+    // closed with Return, the city plate and the level-end sign clicked away.
+    template <class Condition>
+    bool PlayUntil(Condition done, int limit = 4000)
     {
-        return RunUntil([&] {
+        for (int i = 0; i < limit && !done(); ++i) {
             CStateBase* current = harness.Program().states.Current();
             if (current && current->m_nId == GS_GAMEPLAY) {
                 ++tipsClosed;
                 harness.Press(VK_RETURN);
+            } else if ((Phase() == PHASE_CITYPLATE || Phase() == PHASE_ENDLEVEL) && i % 30 == 29) {
+                harness.Click(VK_LBUTTON, 400, 300);
             }
-            return Phase() == PHASE_PLAYING && g_TrackLayout.AnyTrainInState(TRAINSTATE_ATSTATION);
-        });
+            harness.RunFrames(1);
+        }
+        if (!done())
+            ADD_FAILURE() << "stuck in phase " << Phase() << " on screen " << harness.Program().states.Current()->m_nId;
+        return done();
+    }
+
+    bool WaitForTrainAtStation()
+    {
+        return PlayUntil([&] { return Phase() == PHASE_PLAYING && g_TrackLayout.AnyTrainInState(TRAINSTATE_ATSTATION); });
     }
 
     // The screen point of an empty cell of a standing car, if any.
@@ -159,7 +172,7 @@ protected:
         EXPECT_TRUE(RunUntil([&] { return Phase() == PHASE_ENDLEVEL; }));
         harness.RunFrames(80);
         Shoot(shot + "_levelend");
-        EXPECT_TRUE(RunUntil([&] { return g_nLevel == 2; }));
+        EXPECT_TRUE(PlayUntil([&] { return g_nLevel == 2; }));
         EXPECT_TRUE(WaitForTrainAtStation());
         return score;
     }
@@ -194,7 +207,7 @@ TEST_F(PlayInProgram, QuorvikLevelPlaysToItsEndAndReplaysTheSameScore)
 constexpr std::size_t kIntsSize = 50 * 4;
 constexpr std::size_t kBeltHeader = 12 * 4;
 constexpr std::size_t kBeltPiece = 9 * 4;
-constexpr std::size_t kCityChooserSize = 0;
+constexpr std::size_t kCityChooserSize = CCityChooser::kSavedSize;
 
 std::size_t BeltSize(const std::vector<std::uint8_t>& b, std::size_t at)
 {
@@ -403,7 +416,7 @@ TEST_F(PlayingLevel, HelpAtTheLevelEndLeavesThePhasesAlone)
     harness.RunFrames(30);
     ASSERT_NE(Play(), nullptr);
     EXPECT_NE(Play()->ScheduledPhase(), PHASE_CITYPLATE) << "no restart of the trains that left";
-    EXPECT_TRUE(RunUntil([] { return g_nLevel == 2; }));
+    EXPECT_TRUE(PlayUntil([] { return g_nLevel == 2; }));
 }
 
 TEST_F(PlayingLevel, APhaseCommandReachesPlayBelowADialog)
