@@ -226,7 +226,7 @@ bool CPlayScreen::Enter(int id, int p1, int p2, int flags)
         m_pLevelDisplay->Draw();
         g_PlayButtons.Draw(false);
         sprites->Update(true);
-        Render();
+        DrawSceneOntoBackPage();
         RevealRandom(500);
     } else {
         SetPhase(PHASE_STARTLEVEL);
@@ -470,7 +470,6 @@ bool CPlayScreen::StartLevel()
     g_SinglesBelt.Init(BELT_SINGLES);
     for (int i = StartingSingles(g_nLevel, g_nPlayMode, IsBonusLevel()); i > 0; --i)
         g_SinglesBelt.SpawnPiece();
-    g_nBeltGap = BeltGapForLevel(g_nLevel);
     g_ProgressMeter.SetMaximum(MeterMaximum(g_nLevel, g_nPlayMode, IsBonusLevel()));
     g_ProgressMeter.m_nCurrent = g_ProgressMeter.m_nTargetSegments = g_ProgressMeter.m_nDrawnSegments = 0;
     g_ProgressMeter.m_nEmptyCountdown = 0;
@@ -482,6 +481,7 @@ bool CPlayScreen::StartLevel()
     m_pLevelDisplay->Draw();
     g_PlayButtons.Draw(false);
     sprites->Update(true);
+    DrawSceneOntoBackPage();
     if (g_nLevel >= 2)
         PlayLevelChangeCue();
     SwapNewScreen();
@@ -652,15 +652,23 @@ bool CPlayScreen::Redraw(bool noPresent)
     m_pLevelDisplay->Draw();
     g_ProgressMeter.Draw(false);
     g_PlayButtons.Draw(true);
+    DrawSceneOntoBackPage();
+    if (!noPresent) {
+        root->m_pDisplayPages->Present();
+        RestoreBackPage(*root);
+    }
+    return true;
+}
+
+void CPlayScreen::DrawSceneOntoBackPage()
+{
+    CFramework* root = Root();
+    if (!FrameworkReadyToDraw(root))
+        return;
     CDisplayPages& pages = *root->m_pDisplayPages;
     CDirSurf* back = pages.BackPage()->Surface();
     root->m_pEffectsList->DrawAll(back, pages.ThirdPage() ? pages.ThirdPage()->Surface() : nullptr, 0);
     root->m_pSpriteMgr->DrawAll(back);
-    if (!noPresent) {
-        pages.Present();
-        RestoreBackPage(*root);
-    }
-    return true;
 }
 
 void CPlayScreen::BuildButtons()

@@ -88,6 +88,8 @@ private:
     void PlaceSingleAt(int x, int y);
     bool OnCheatKey(int key);
     void SetUpDisplays();
+    // The queued effects and the sprites onto the back page, not presented.
+    void DrawSceneOntoBackPage();
     void TearDownGame();
     bool ShowTipIfAvailable();
     int PendingSingles() const;
