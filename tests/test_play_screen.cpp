@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -150,6 +152,66 @@ protected:
             harness.SaveFramePng(std::string(folder) + "/" + name + ".png");
     }
 
+    // The train standing at the station with its current car, or null.
+    CTrain* StandingTrain()
+    {
+        for (int slot = 0; slot < g_TrackLayout.TrainCount(); ++slot)
+            if (CTrain* train = g_TrackLayout.FindTrain(slot); train && train->State() == TRAINSTATE_ATSTATION && train->CurrentCar())
+                return train;
+        return nullptr;
+    }
+
+    // The front piece of the main belt picked up, turned until it fits a standing car and
+    // dropped there, or into the return bin when it fits nowhere. False when no piece could
+    // be picked up.
+    bool PlaceFrontPiece()
+    {
+        CSprite* front = g_MainBelt.Count() > 0 ? Sprites()->FindByUniqueId(g_MainBelt.IdAt(0)) : nullptr;
+        CTrain* train = StandingTrain();
+        if (!front || !train || front->m_pLogic->m_nEvent != PIECESTATE_ONBELT || front->m_nX > 700)
+            return false;
+        harness.MouseMove(front->m_nX, front->m_nY);
+        harness.RunFrames(1);
+        harness.Click(VK_LBUTTON, front->m_nX, front->m_nY);
+        harness.RunFrames(2);
+        const CPiece* piece = g_bPieceHeld ? PieceOf(front) : nullptr;
+        if (!piece)
+            return false;
+        const CTrainCar* car = train->CurrentCar();
+        const int w = car->Grid().AreaWidth(), h = car->Grid().AreaHeight();
+        for (int turn = 0; turn < 4; ++turn) {
+            for (int py = car->GetY() - h / 2 + 12; py < car->GetY() + h / 2; py += 24)
+                for (int px = car->GetX() - w / 2 + 12; px < car->GetX() + w / 2; px += 24)
+                    if (train->CanPlacePiece(piece, px, py)) {
+                        harness.MouseMove(px, py);
+                        harness.RunFrames(1);
+                        harness.Click(VK_LBUTTON, px, py);
+                        harness.RunFrames(3);
+                        return true;
+                    }
+            harness.Press(VK_SPACE);
+            harness.RunFrames(1);
+        }
+        PlayUntil([] { return g_bCargoDoorOpen; }, 300);
+        harness.MouseMove(108, 503);
+        harness.RunFrames(1);
+        harness.Click(VK_LBUTTON, 108, 503);
+        harness.RunFrames(3);
+        return true;
+    }
+
+    // `count` pieces from the main belt placed as they come.
+    int PlaceBeltPieces(int count)
+    {
+        int placed = 0;
+        for (int frames = 0; placed < count && frames < 3000; ++frames)
+            if (PlaceFrontPiece())
+                ++placed;
+            else
+                harness.RunFrames(1);
+        return placed;
+    }
+
     void Type(const char* word)
     {
         for (const char* p = word; *p; ++p)
@@ -167,6 +229,8 @@ protected:
         Shoot(shot + "_start");
         EXPECT_GT(PlaceSingles(4), 0);
         Shoot(shot + "_singles");
+        EXPECT_EQ(PlaceBeltPieces(5), 5);
+        Shoot(shot + "_pieces");
         const int score = g_nScore;
         Type("ALLABOARD");
         EXPECT_TRUE(RunUntil([&] { return Phase() == PHASE_ENDLEVEL; }));
@@ -181,26 +245,51 @@ protected:
     int tipsClosed = 0;
 };
 
-TEST_F(PlayInProgram, ScenicLevelPlaysToItsEndAndReplaysTheSameScore)
+// The score of one seeded level played by the script in a program of its own: the pieces'
+// decks live as long as the process, so only a fresh one replays a game.
+int ReplayedScore(int mode, std::uint32_t seed)
 {
-    const int first = PlayOneLevel(PLAYMODE_SCENIC, 1234);
-    EXPECT_GT(first, 0);
-    EXPECT_EQ(g_nSinglesPlaced, 4);
-    EXPECT_EQ(g_nHighestLevel, 2);
-    EXPECT_EQ(g_bCheatUsed || g_CheatWords.IsUsed(), true);
-    Post(CMD_GOTOTITLE);
-    harness.RunFrames(3);
-    EXPECT_EQ(Play(), nullptr);
-    EXPECT_EQ(PlayOneLevel(PLAYMODE_SCENIC, 1234), first);
+    const std::string command = "BRAKKEL_SHOTS= BRAKKEL_REPLAY=" + std::to_string(mode) + "," + std::to_string(seed) +
+                                " " + std::filesystem::read_symlink("/proc/self/exe").string() +
+                                " --gtest_also_run_disabled_tests --gtest_filter=PlayInProgram.DISABLED_OneLevelAlone";
+    FILE* child = popen(command.c_str(), "r");
+    if (!child)
+        return -1;
+    int score = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, child))
+        std::sscanf(line, "REPLAY SCORE %d", &score);
+    return pclose(child) == 0 ? score : -1;
 }
 
-TEST_F(PlayInProgram, QuorvikLevelPlaysToItsEndAndReplaysTheSameScore)
+TEST_F(PlayInProgram, DISABLED_OneLevelAlone)
 {
-    const int first = PlayOneLevel(PLAYMODE_QUORVIK, 99);
-    EXPECT_GT(first, 0);
-    Post(CMD_GOTOTITLE);
-    harness.RunFrames(3);
-    EXPECT_EQ(PlayOneLevel(PLAYMODE_QUORVIK, 99), first);
+    int mode = 0;
+    unsigned seed = 0;
+    const char* replay = std::getenv("BRAKKEL_REPLAY");
+    ASSERT_TRUE(replay && std::sscanf(replay, "%d,%u", &mode, &seed) == 2);
+    const int score = PlayOneLevel(mode, seed);
+    if (!HasFailure())
+        std::printf("REPLAY SCORE %d\n", score);
+}
+
+TEST_F(PlayInProgram, ScenicLevelPlaysToItsEnd)
+{
+    EXPECT_GT(PlayOneLevel(PLAYMODE_SCENIC, 1234), 0);
+    EXPECT_EQ(g_nSinglesPlaced, 4);
+    EXPECT_EQ(g_nHighestLevel, 2);
+    EXPECT_TRUE(g_bCheatUsed || g_CheatWords.IsUsed());
+}
+
+TEST_F(PlayInProgram, QuorvikLevelPlaysToItsEnd) { EXPECT_GT(PlayOneLevel(PLAYMODE_QUORVIK, 99), 0); }
+
+TEST(PlayReplay, TheSameSeedAndScriptGiveTheSameScore)
+{
+    for (int mode : {PLAYMODE_SCENIC, PLAYMODE_QUORVIK}) {
+        const int first = ReplayedScore(mode, 1234);
+        EXPECT_GT(first, 0) << mode;
+        EXPECT_EQ(ReplayedScore(mode, 1234), first) << mode;
+    }
 }
 
 // The block's tail: the screen's 50 ints; before them the held piece (3 ints).
