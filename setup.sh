@@ -10,6 +10,7 @@ PACKAGES=(
   libsdl2-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libopenjp2-7-dev libgif-dev
   libogg-dev libvorbis-dev libfreetype-dev libfontconfig-dev libcurl4-openssl-dev libcairo2-dev
   fonts-liberation fonts-comic-neue fonts-dejavu-core
+  libcpp-httplib-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

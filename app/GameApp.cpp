@@ -10,21 +10,31 @@
 #include "app/SaveGames.h"
 #include "app/StateMgr.h"
 #include "app/WindowBase.h"
+#include "game/GameGlobals.h"
+#include "game/GameLogics.h"
+#include "game/Music.h"
+#include "game/TrackLayout.h"
 #include "gui/DialogPainter.h"
 #include "gui/StringTable.h"
 #include "libs/DDrawMgr/ImageSurface.h"
+#include "net/HighScoreMgr.h"
+#include "net/NetLog.h"
+#include "net/TolServerPost.h"
+#include "pictures/PictureDatabase.h"
 #include "platform/datadir.h"
 #include "platform/filetime.h"
 #include "platform/ini.h"
 #include "platform/logfile.h"
 #include "platform/msgbox.h"
 #include "platform/random.h"
+#include "platform/resources.h"
 #include "platform/timer.h"
 #include "platform/trace.h"
 #include "platform/window.h"
 #include "rez/GameArchive.h"
 #include "rez/GrmScript.h"
 #include "screens/DialogScreen.h"
+#include "screens/MenuDialogs.h"
 #include "screens/MessageBox.h"
 
 CGameApp* g_pGameApp = nullptr;
@@ -102,7 +112,9 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     m_ProgramStartTime = NowAsFileTime();
     m_nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
     m_nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
-    // The server-post queue and the four leader-board tables start here once they exist.
+    SetNetLog(m_bLogging ? &m_Log : nullptr);
+    if (!g_ServerPost.Init(m_bLogging ? &m_Log : nullptr))
+        Trace("Unable to start the server-post queue\n");
     SetTargetFps(kTargetFps);
     SRand(GetTickCount());
 
@@ -110,7 +122,13 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
         return StartFailed("the game's archive could not be opened");
     g_ScreenServices = {&m_Root, &m_Archive, &m_nFps};
     LoadSettings();
-    // The picture database opens here once it exists.
+    // The board tables come after the settings, which name the service's host.
+    InitBoardTables();
+    if (!OpenPictureDatabase()) {
+        MessageBox(nullptr, "ERROR - Unable to access the picture database file!", kGameName, MB_ICONWARNING);
+        PostMessage(g_hMainWnd, WM_CLOSE, 0, 0);
+        return StartFailed("the picture database could not be opened");
+    }
 
     if (!StartDisplay())
         return false;
@@ -119,7 +137,7 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     g_nEffectsVolume = m_Settings.m_nEffectsVolume;
     m_Root.m_pSoundSetMgr->RegisterDecoder(&m_OggDecoder);
     RegisterCustomImageType(&m_GrmDecoder);
-    // The game's Logic callbacks are registered here once they exist.
+    RegisterGameLogics(m_Root.m_pLogicRegistry.get());
 
     if (!m_States.Init(nullptr))
         return StartFailed("the screens could not start");
@@ -129,10 +147,46 @@ bool CGameApp::Init(CWindowBase* window, const char* commandLine)
     CreateDialogWorkSurfaces(&m_Root);
     if (CSoundItem* beltStop = m_Root.m_pSoundSetMgr->Find("GAME_PIECEBELTSTOP"))
         beltStop->m_nMinRepeatInterval = 333;
+    g_MusicStreams.Clear();
     if (!m_States.Change(GS_LOGO))
         return StartFailed("the first screen could not start");
     g_bAppInitialised = true;
     return true;
+}
+
+bool CGameApp::OpenPictureDatabase()
+{
+    g_PictureDatabase.Init();
+    if (TryPictureDatabaseAt(m_szPictureDbPath))
+        return true;
+    // A folder where the file cannot be kept: the player's own data folder for the rest of the run.
+    const std::string fallback = platform::UserDataFolder() + "Brakkel.dat";
+    if (fallback == m_szPictureDbPath || !TryPictureDatabaseAt(fallback))
+        return false;
+    CopyPath(m_szPictureDbPath, fallback);
+    return true;
+}
+
+bool CGameApp::TryPictureDatabaseAt(const std::string& path)
+{
+    if (g_PictureDatabase.ReadIndex(path.c_str()) > 0) {
+        m_bPicturesRead = true;
+        return true;
+    }
+    // A file that gives no pictures may still hold the player's: it is kept, not overwritten.
+    const std::string aside = MovePictureFileAside(path.c_str());
+    if (!aside.empty()) {
+        Trace("WARNING - The picture database %s could not be read; it was kept as %s\n", path.c_str(), aside.c_str());
+        if (m_bLogging)
+            m_Log.Log("The picture database %s could not be read; it was kept as %s and the built-in pictures "
+                      "were written in its place.\n",
+                      path.c_str(), aside.c_str());
+    }
+    // Written whole or not at all: a copy cut short would read as a database that lacks pictures.
+    const platform::ResourceData copy = platform::FindResource("PICTURES", "PICDB");
+    m_bPicturesRead = copy && ReplaceFileAtomically(path, copy.data, copy.size) &&
+                      g_PictureDatabase.ReadIndex(path.c_str()) > 0;
+    return m_bPicturesRead;
 }
 
 bool CGameApp::StartDisplay()
@@ -181,8 +235,18 @@ void CGameApp::LoadGlobalAssets()
 
 void CGameApp::LoadSettings()
 {
-    m_Settings.Load(m_szSettingsPath);
+    CSettingsLinks links;
+    links.pickFirstMusicTrack = [](int storedTrack) {
+        g_nMusicTrack = storedTrack;
+        PickFirstMusicTrack();
+    };
+    links.loadHomeScores = [this](const char* iniPath) {
+        SetLeaderBoardHost(m_Settings.m_sScoresHost.c_str());
+        LoadHomeScoreTables(iniPath);
+    };
+    m_Settings.Load(m_szSettingsPath, links);
     m_bFullScreen = m_Settings.m_bFullScreen;
+    g_nMusicVolume = m_Settings.m_nMusicVolume;
 }
 
 bool CGameApp::SaveSettings()
@@ -196,8 +260,10 @@ bool CGameApp::SaveSettings()
     state.bWindowed = m_Root.IsWindowed();
     state.bSoundEnabled = g_bSoundEnabled != 0;
     state.nEffectsVolume = g_nEffectsVolume;
-    state.nMusicTrack = m_Settings.m_nMusicTrack;
-    if (m_Settings.Save(m_szSettingsPath, state))
+    state.nMusicTrack = g_nMusicTrack;
+    CSettingsLinks links;
+    links.saveHomeScores = &SaveHomeScoreTables;
+    if (m_Settings.Save(m_szSettingsPath, state, links))
         return true;
     m_Log.Log("The settings could not be saved to %s.\n", m_szSettingsPath);
     std::fprintf(stderr, "%s: the settings could not be saved to %s\n", kGameName, m_szSettingsPath);
@@ -211,11 +277,21 @@ void CGameApp::Term()
     m_bTermPending = false;
     ++m_nTermCount;
     SaveSettings();
-    // The picture database writes its index here once it exists (only when it was read).
+    if (m_bPicturesRead) {
+        if (!g_PictureDatabase.WriteIndex(m_szPictureDbPath))
+            Trace("ERROR - Can't write the picture database index to %s\n", m_szPictureDbPath);
+        g_PictureDatabase.Term();
+        m_bPicturesRead = false;
+    }
     // Every screen, and whatever a screen owns, goes while the framework and the log live.
     m_States.Term();
+    TermBoardTables();
+    g_ServerPost.Term();
+    SetNetLog(nullptr);
+    g_TrackLayout.Clear();
     SetDialogStateMgr(nullptr);
     FreeDialogWorkSurfaces(&m_Root);
+    g_MusicStreams.Clear();
     m_Root.Shutdown();
     if (m_Archive.IsOpen())
         m_Archive.Close();
@@ -242,6 +318,7 @@ int CGameApp::Update()
     if (g_bFrameFreeze && g_bCheatMode)
         return 1;
     FrameStep();
+    g_MusicStreams.Update();
     AdvanceGameClock();
     SampleMousePosition();
     ForwardToScreen([](CStateBase& screen) { return screen.Frame(); });
@@ -390,6 +467,7 @@ void CGameApp::SetVolumes(int effects, int music)
     music = music < 0 ? 0 : music > 100 ? 100 : music;
     g_nEffectsVolume = effects;
     m_Settings.m_nMusicVolume = music;
+    g_nMusicVolume = music;
     if (m_Root.m_pSoundSetMgr)
         m_Root.m_pSoundSetMgr->SetVolume(2, music);
 }
@@ -411,10 +489,11 @@ void CGameApp::OnMessageBoxClosed(int boxId)
         PostMessage(g_hMainWnd, WM_CLOSE, 0, 0);
         break;
     case BOX_CLEARSCORES:
-        // Both home score tables are emptied here once they exist.
+        g_aHighScoreBoards[kHomeBoards].Clear();
+        g_aHighScoreBoards[kHomeBoards + 1].Clear();
         break;
     case BOX_REMOVEPICTURES:
-        // The picture database removes its custom pictures here once it exists.
+        g_PictureDatabase.RemoveAllCustom();
         break;
     default:
         break;
@@ -423,11 +502,12 @@ void CGameApp::OnMessageBoxClosed(int boxId)
 
 void CGameApp::NewGame()
 {
-    g_bCheatMode = false;
+    ResetForNewGame();
     m_GameStartTime = NowAsFileTime();
     MakeGuidString(m_szGameGuid);
-    // The cheat-used flag, the score and the pictures' use counts are reset here once the
-    // game and the picture database exist.
+    // Each custom picture is shown once a game.
+    g_PictureDatabase.ResetCustomUse();
+    g_PictureDatabase.FlagBuiltInShown();
     m_States.Change(GS_PLAY);
 }
 
@@ -462,7 +542,7 @@ bool CGameApp::OnCommand(int notifyCode, int id, LPARAM lParam)
             Trace("Toggle Screen failed!!!\n");
         return true;
     case CMD_OPTIONS:
-        m_States.Push(GS_OPTIONS);
+        PushOptionsDialog(true);
         return true;
     case CMD_CHANGESTATE:
         m_States.Change(value);

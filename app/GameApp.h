@@ -80,6 +80,10 @@ private:
     // False when nothing or not everything was written (the log and the trace say so).
     bool SaveSettings();
     bool StartDisplay();
+    // Reads the picture database, writing out the built-in copy where nothing can be read;
+    // false when no place gives a readable file.
+    bool OpenPictureDatabase();
+    bool TryPictureDatabaseAt(const std::string& path);
     void LoadGlobalAssets();
     // The frames that commands changing the screen run first, so the click is seen.
     void RunTwoFrames();
@@ -101,6 +105,7 @@ private:
     bool m_bTermPending = true;
     bool m_bLogging = false;
     bool m_bRestoring = false;  // re-entry guard of RestoreSurfaces
+    bool m_bPicturesRead = false;  // the picture database was read, so its index is written back
     std::string m_sStartFailure;
     bool m_bStartDeclined = false;
     char m_szLogPath[256] = {};

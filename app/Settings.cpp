@@ -94,6 +94,12 @@ void CGameSettings::Load(const char* iniPath, const CSettingsLinks& links)
     m_bDisableSysMemToVid = ReadBool("Display", "DisableSysMemToVid", false, iniPath);
     m_bPreLoadAllImages = ReadBool("Internal", "PreLoadAllImages", false, iniPath);
     m_bAlwaysConnected = ReadBool("Net", "AlwaysConnected", false, iniPath);
+    m_sScoresHost = ReadString("Net", "ScoresHost", kMaxServiceHostLength, iniPath);
+    if (m_sScoresHost.empty())
+        m_sScoresHost = kDefaultServicesHost;
+    m_sPicturesHost = ReadString("Net", "PicturesHost", kMaxServiceHostLength, iniPath);
+    if (m_sPicturesHost.empty())
+        m_sPicturesHost = kDefaultServicesHost;
 
     const int storedRuns = std::max(ReadInt("Misc", "NumRuns", 0, iniPath), 0);
     m_nNumRuns = storedRuns < INT_MAX ? storedRuns + 1 : storedRuns;
@@ -143,6 +149,8 @@ bool CGameSettings::Save(const char* iniPath, const CSettingsShutdownState& stat
         ok &= WriteBool("Display", "FullScreen", !state.bWindowed, iniPath);
 
     ok &= WriteBool("Net", "AlwaysConnected", m_bAlwaysConnected, iniPath);
+    ok &= WritePrivateProfileStringA("Net", "ScoresHost", m_sScoresHost.c_str(), iniPath) != FALSE;
+    ok &= WritePrivateProfileStringA("Net", "PicturesHost", m_sPicturesHost.c_str(), iniPath) != FALSE;
     ok &= WriteIniInt("Misc", "NumRuns", m_nNumRuns, iniPath);
 
     if (links.saveHomeScores)

@@ -13,6 +13,9 @@ constexpr const char* kGameName = "Brakkel";
 constexpr const char* kGameVersion = "v1.0.kvo";
 
 constexpr int kMaxHighScoreNameLength = 32;
+constexpr int kMaxServiceHostLength = 200;
+// Our own service on this machine: "*.localhost" names reach loopback.
+constexpr const char* kDefaultServicesHost = "brakkel.localhost:47810";
 constexpr int kMaxAppGuidLength = 62;
 
 // The steps of loading and saving that other parts of the program own.
@@ -48,6 +51,9 @@ struct CGameSettings {
     bool m_bDisableSysMemToVid = false;
     bool m_bPreLoadAllImages = false;
     bool m_bAlwaysConnected = false;
+    // The base hosts ("name[:port]") of the leader-board and the picture service.
+    std::string m_sScoresHost = kDefaultServicesHost;
+    std::string m_sPicturesHost = kDefaultServicesHost;
     int m_nNumRuns = 1;          // the stored count plus this run
     std::string m_sHighScoreDefaultName;  // at most kMaxHighScoreNameLength characters
     bool m_bDisableWorldRecords = false;

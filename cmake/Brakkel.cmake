@@ -1,17 +1,22 @@
-# brakkel_library(NAME DEPS...): one static library from the *.cpp of the calling folder
-# (main.cpp excepted), an interface library while the folder has no sources yet.
+# brakkel_library(NAME DEPS... [EXCLUDE FILES...]): one static library from the *.cpp of the
+# calling folder (main.cpp and the EXCLUDE files excepted), an interface library while the
+# folder has no sources yet.
 # Headers are included by their path from the top: "libs/DDrawMgr/Dirsurf.h".
 function(brakkel_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "EXCLUDE")
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  foreach(excluded ${arg_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARGN})
+    target_link_libraries(${name} PUBLIC ${arg_UNPARSED_ARGUMENTS})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ARGN})
+    target_link_libraries(${name} INTERFACE ${arg_UNPARSED_ARGUMENTS})
   endif()
   set_property(GLOBAL APPEND PROPERTY BRAKKEL_LIBRARIES ${name})
 endfunction()

@@ -8,6 +8,8 @@ set(BRAKKEL_ASSET_STAMP ${CMAKE_BINARY_DIR}/assets/tree.stamp)
 # touches the stamp when it has), the picture database packs them into its starting file.
 set(BRAKKEL_PICTURE_DIR ${CMAKE_BINARY_DIR}/assets/pictures)
 set(BRAKKEL_PICTURE_STAMP ${CMAKE_BINARY_DIR}/assets/pictures.stamp)
+# The starting picture database packed from them (tools/picdb), linked into the program.
+set(BRAKKEL_PICTURE_DB ${CMAKE_BINARY_DIR}/assets/Brakkel.dat)
 
 # brakkel_pack_archive(OUTPUT_FILE SOURCE_DIR [DEPENDS ...]): packs the tree SOURCE_DIR into
 # OUTPUT_FILE. The tree's files are made by other build steps and not known when CMake runs:

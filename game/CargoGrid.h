@@ -36,6 +36,10 @@ public:
     // Writes one cell of the grid in use; false outside it.
     bool Set(int column, int row, int value);
     int CellAt(int x, int y) const;
+    // The column and row under a point of the grid area; kCellOutside beyond the bounds. Wide,
+    // so that a point far outside minus half a piece cannot overflow.
+    int ColumnUnder(std::int64_t x) const;
+    int RowUnder(std::int64_t y) const;
     int LeftColumnFor(const PieceShape* shape, int x) const;
     int TopRowFor(const PieceShape* shape, int y) const;
 
@@ -66,9 +70,6 @@ public:
     int AreaHeight() const { return m_nAreaHeight; }
 
 private:
-    // Wide, so that a point far outside minus half a piece cannot overflow.
-    int ColumnUnder(std::int64_t x) const;
-    int RowUnder(std::int64_t y) const;
     // The shape of the piece's rotation and the grid cell of its top-left corner, for a
     // centre at (x, y); false for a bad rotation or a corner outside the bounds.
     bool Anchor(const CPiece* piece, int x, int y, const PieceShape*& shape, int& column, int& row) const;

@@ -34,10 +34,11 @@ constexpr StringEntry kStrings[] = {
     {43062, "Remove all custom pictures from the game, are you sure?"},
     {43092, "ERROR - Unable to add the custom picture to the game."},
     {43093, "Please wait for the current transition to finish before saving your game."},
-    {43094, "Use the arrows to browse the pictures of the game. Click \"Make\" to turn a picture of your own into a car "
-            "picture, or \"Remove\" to take the current custom picture out of the game."},
-    {43095, "Drag the frame over the part of your picture that the car should show, then click \"Add\" to add it to the "
+    {43094, "Your own pictures ride in the cars of every game. Click \"Add Picture\" to choose a picture file, "
+            "\"Prev\" and \"Next\" to look through your pictures, \"Remove\" to take the one shown out of the "
             "game."},
+    {43095, "Pick the car size on the left, then move the picture in the car with the arrow buttons or the arrow keys "
+            "(hold Ctrl for single steps). Click \"OK\" to keep the picture."},
     {43096, "ERROR - Unable to save the custom picture to the game."},
     {43097, "Remove the current picture from the game, are you sure?"},
 };

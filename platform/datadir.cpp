@@ -33,16 +33,28 @@ bool MakeFolders(const std::string& folder)
     return true;
 }
 
-// BRAKKEL_DATA_DIR when set; else $XDG_DATA_HOME/brakkel, with ~/.local/share when that is
-// unset or not absolute. Never the program's own folder: a rebuild would lose the files.
+// BRAKKEL_DATA_DIR when set, else the player's data folder. Never the program's own folder:
+// a rebuild would lose the files.
 std::string Decide()
 {
-    std::string folder;
     const char* chosen = std::getenv("BRAKKEL_DATA_DIR");
+    if (!chosen || !*chosen)
+        return platform::UserDataFolder();
+    std::string folder = WithSlash(chosen);
+    if (!MakeFolders(folder))
+        Trace("WARNING - Can't create the data folder %s\n", folder.c_str());
+    return folder;
+}
+
+}  // namespace
+
+namespace platform {
+
+std::string UserDataFolder()
+{
+    std::string folder;
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (chosen && *chosen) {
-        folder = WithSlash(chosen);
-    } else if (xdg && *xdg == '/') {
+    if (xdg && *xdg == '/') {
         folder = WithSlash(xdg) + "brakkel/";
     } else {
         const char* home = std::getenv("HOME");
@@ -52,10 +64,6 @@ std::string Decide()
         Trace("WARNING - Can't create the data folder %s\n", folder.c_str());
     return folder;
 }
-
-}  // namespace
-
-namespace platform {
 
 const std::string& ProgramPath()
 {

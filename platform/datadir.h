@@ -10,6 +10,9 @@ const std::string& ProgramPath();    // full path of the program file
 std::string ProgramBaseName();       // file name without folder and extension
 std::string DataFolder();            // ends with '/'
 std::string DataFilePath(const std::string& fileName);
+// The player's own data folder, $XDG_DATA_HOME/brakkel/ (created when missing): where a file
+// goes that cannot be kept in DataFolder().
+std::string UserDataFolder();
 // Replaces the decision (tests, and runs that keep their files elsewhere). Empty decides again.
 void SetDataFolder(const std::string& folder);
 

@@ -70,8 +70,11 @@ bool PngPrepare(png_structp png, png_infop info, RasterImage& image, std::vector
     std::array<Rgb, 256> palette = GreyPalette();
     if (depth == 16)
         png_set_strip_16(png);
-    if (colourType & PNG_COLOR_MASK_ALPHA)
-        png_set_strip_alpha(png);
+    // Transparent parts show black: the colour under a fully transparent pixel is often noise.
+    if (colourType & PNG_COLOR_MASK_ALPHA) {
+        png_color_16 black{};
+        png_set_background_fixed(png, &black, PNG_BACKGROUND_GAMMA_SCREEN, 0, PNG_FP_1);
+    }
     if (colourType == PNG_COLOR_TYPE_PALETTE) {
         bpp = 8;
         png_set_packing(png);

@@ -4,6 +4,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/Commands.h"
+#include "game/SoundCues.h"
 #include "app/Framework.h"
 #include "app/GameApp.h"
 #include "app/StateMgr.h"
@@ -129,7 +130,7 @@ bool CDialogScreen::EnterDialog(int id, int p1, int p2, int flags)
     }
     DrawDialog(false);
     if (id != GS_GAMEPLAY)
-        PlayGuiSound(host, "GAME_DIALOGPOPUP");
+        PlayDialogPopupCue();
     return true;
 }
 
@@ -242,6 +243,12 @@ bool CDialogScreen::Redraw(bool)
     }
     DrawDialog(true);
     return true;
+}
+
+bool CDialogScreen::RecreateImages()
+{
+    m_bControlsBuilt = false;
+    return CGameState::RecreateImages();
 }
 
 bool CDialogScreen::DrawBox(bool redraw)

@@ -1,6 +1,7 @@
 #pragma once
 // Positions as functions of time: a ballistic arc between two points, a path through
 // time-ordered keys, and a one-dimensional accelerate-cruise-decelerate profile.
+#include <array>
 #include <memory>
 
 // Every kind computes in doubles; the float and integer forms convert to that and back
@@ -69,6 +70,12 @@ public:
     bool Evaluate(double time, double& x, double& y) override;
 
     double EndTime() const { return m_dT3; }
+    // Every member value in declaration order, for saving the profile.
+    std::array<double, 19> State() const
+    {
+        return {m_dT0, m_dP0, m_dVs, m_dA, m_dVc, m_dP1, m_dVe, m_dD, m_dT1, m_dDt1,
+                m_dPA, m_dDt3, m_dS3, m_dS1, m_dS2, m_dDt2, m_dT2, m_dPB, m_dT3};
+    }
 
 private:
     double m_dT0 = 0, m_dP0 = 0, m_dVs = 0, m_dA = 0, m_dVc = 0, m_dP1 = 0, m_dVe = 0, m_dD = 0;

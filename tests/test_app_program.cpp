@@ -34,7 +34,7 @@ TEST(Program, EveryFramePresentsThePicture)
     const int before = platform::PresentCount();
     std::vector<std::uint8_t> rgb;
     int width = 0, height = 0;
-    EXPECT_FALSE(harness.ReadFrame(rgb, width, height)) << "nothing presented yet";
+    EXPECT_TRUE(harness.ReadFrame(rgb, width, height)) << "the loading screen shows while the program starts";
     ASSERT_EQ(harness.RunFrames(2), 2);
     EXPECT_EQ(platform::PresentCount(), before + 2);
     ASSERT_TRUE(harness.ReadFrame(rgb, width, height));
@@ -131,7 +131,9 @@ TEST(Program, LogSwitchAppendsTheStartLineOfEveryRun)
     const std::string log = platform::DataFilePath(platform::ProgramBaseName() + ".log");
     ASSERT_TRUE(first.Start("--log --frames 1"));
     EXPECT_TRUE(first.RunUntilEnd());
-    const std::string line = "Application " + platform::ProgramPath() + " started.\n";
+    // Each run: the start line, then the server-post queue's start and stop.
+    const std::string line = "Application " + platform::ProgramPath() +
+                             " started.\nCTolServerPost::Init\nCTolServerPost::Term start\nCTolServerPost::Term end\n";
     EXPECT_EQ(ReadFile(log), line);
 
     // A second run in the same folder (the harness keeps its own, so reuse the first's).

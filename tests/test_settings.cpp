@@ -97,7 +97,8 @@ TEST_F(SettingsTest, FirstRunHasEveryDefaultAndWritesEverySectionInOrder)
                                  "[Pictures]\r\nAlwaysDownload=0\r\nNeverDownload=0\r\nShowCustom=1\r\n"
                                  "[Audio]\r\nMuteSound=0\r\nEffectsVolume=100\r\nMusicVolume=100\r\nMusicTrack=3\r\n"
                                  "[Display]\r\nFullScreen=1\r\n"
-                                 "[Net]\r\nAlwaysConnected=0\r\n"
+                                 "[Net]\r\nAlwaysConnected=0\r\nScoresHost=brakkel.localhost:47810\r\n"
+                                 "PicturesHost=brakkel.localhost:47810\r\n"
                                  "[Misc]\r\nNumRuns=1\r\nHighScoreDefaultName=\r\nDisableWorldRecords=0\r\n"
                                  "AppGuid=" + settings.m_sAppGuid + "\r\nNeverDoGameHints=0\r\nLastDownloadTime=0\r\n"
                                  "[Scores]\r\nqrv=table\r\n";

@@ -154,6 +154,14 @@ void DirectSoundMgr::RemoveEffects(const CSoundBuffer* sound, int kind)
     m_effects.remove_if([&](const auto& e) { return e->m_pOwner == sound && (kind == kSoundEffectAll || e->m_nKind == kind); });
 }
 
+bool DirectSoundMgr::HasEffect(const CSoundBuffer* sound, int kind) const
+{
+    for (const auto& e : m_effects)
+        if (e->m_pOwner == sound && (kind == kSoundEffectAll || e->m_nKind == kind))
+            return true;
+    return false;
+}
+
 void DirectSoundMgr::AddEffect(std::unique_ptr<CSoundTimedEffect> effect) { m_effects.push_front(std::move(effect)); }
 
 // --- buffers and voices -------------------------------------------------------------------

@@ -53,6 +53,8 @@ public:
     int UpdateEffects(DWORD now = kUpdateEffectsNow);
     void RemoveEffects(const CSoundBuffer* sound, int kind);
     void AddEffect(std::unique_ptr<CSoundTimedEffect> effect);
+    // Whether an effect of that kind (or any, kSoundEffectAll) still runs on the sound.
+    bool HasEffect(const CSoundBuffer* sound, int kind) const;
     std::size_t EffectCount() const { return m_effects.size(); }
 
     int m_b8BitSwitch = 0;

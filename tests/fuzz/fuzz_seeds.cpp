@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "game/CargoGrid.h"
 #include "game/LevelParams.h"
 #include "game/Piece.h"
+#include "game/TrackLayout.h"
+#include "pictures/PictureDatabase.h"
 #include "libs/DDrawMgr/ImageReaders.h"
 #include "platform/bytes.h"
 #include "platform/imaging.h"
@@ -20,6 +23,7 @@
 #include "support/ani_builder.h"
 #include "support/image_fixtures.h"
 #include "support/ogg_fixtures.h"
+#include "support/picture_fixtures.h"
 #include "support/sound_fixture.h"
 #include "support/sprite_world.h"
 
@@ -199,6 +203,47 @@ void GameSeeds()
     }
 }
 
+// A north-bound train of engine, one car holding one piece, and caboose, standing at the station.
+void TrainSeeds()
+{
+    Bytes record(1 << 16);
+    std::uint8_t* const end = record.data() + record.size();
+    std::uint8_t* p = record.data();
+    auto ints = [&](std::initializer_list<std::int32_t> values) {
+        for (std::int32_t value : values)
+            p = bytes::PutI32(p, end, value);
+    };
+    auto name = [&](const char* text, std::size_t size) {
+        Bytes field(size, 0);
+        std::memcpy(field.data(), text, std::strlen(text));
+        p = bytes::PutBytes(p, end, field.data(), field.size());
+    };
+    ints({1, 1, TERRAIN_GRASS, TRAIN_VERTICAL});
+    ints({4, 1, TRAIN_NORTH, TRAIN_VERTICAL, 400, -150, 3, 1, TRAINSTATE_ATSTATION, -150, 0, 0, 0, 0, 0});
+    for (int i = 0; i < 2 * TrainRecord::kMotionValues; ++i)
+        ints({0});
+    ints({PART_ENGINE, 0, 1, TRAIN_NORTH, TRAIN_VERTICAL});
+    ints({PART_CAR, 1, 2, TRAIN_NORTH, TRAIN_VERTICAL, CAR_VERTICAL, 1, 0, 1, 500, 1});
+    for (int row = 0; row < kMaxCarRows; ++row)
+        ints({0});
+    const CargoGridLayout layout{kCarCell, kCarCell, 12, 6, 0, 0, RECT{0, 0, 6 * kCarCell, 12 * kCarCell}};
+    CCargoGrid grid;
+    grid.Init(&layout, 0);
+    const auto piece = CPiece::Create(PIECE_SQUARE);
+    grid.Place(piece.get(), 48, 48);
+    p = grid.Save(p, end);
+    ints({0});
+    p = piece->Save(p, end);
+    name("GAME_TRAINS_NORTH_CARS", TrainCarRecord::kBaseNameSize);
+    name("TRAIN_GRIDCAR1", TrainCarRecord::kSetNameSize);
+    ints({168, 376});
+    name("PICTURE_GRIDCAR1", TrainCarRecord::kSetNameSize);
+    ints({2002, 144, 288});
+    ints({PART_CABOOSE, 2, 1, TRAIN_NORTH, TRAIN_VERTICAL});
+    record.resize(static_cast<std::size_t>(p - record.data()));
+    Seed("fuzz_train_records", "station", record);
+}
+
 void TextSeeds()
 {
     SeedText("fuzz_ini", "settings", std::string(1, '\x0f') +
@@ -209,6 +254,31 @@ void TextSeeds()
     SeedText("fuzz_codec", "text", std::string(1, '\x20') + letters);
     SeedText("fuzz_codec", "answer", std::string(1, '\x10') + "action=decrypt&data=" + letters);
     SeedText("fuzz_codec", "tiny", std::string(1, '\x01') + letters);
+}
+
+// A put, a get and a picture list of the service, plain and scrambled.
+void ServerSeeds()
+{
+    const std::string put =
+        "name[1]=Ann \\046 Bo&score[1]=500&level[1]=3&avgtime[1]=42&gameguid[1]={9-8-7-6-5-4-3-2-1-0-1}"
+        "&installguid[1]={1A2B-5E6F-7A8B-9C-D-E-F-1-2-3-4}&progstart[1]=133000000000000000"
+        "&gamestart[1]=133000000100000000&gameend[1]=133000000200000000&demo[1]=false"
+        "&action=addscores&game=bk&board=qrv_daily&version=v1.0.kvo (Tue Jun 15 12:55:05 2004)";
+    const std::string get = "action=getscores&board=scn&game=bk&version=v1.0.kvo&start=1&end=20";
+    const std::string list = "action=get&limit=0&nextimage=2132&lasttime=13400000000&thistime=13400000100"
+                             "&installguid={1-2-3-4-5-6-7-8-9-A-B}";
+    const struct {
+        const char* name;
+        std::uint8_t mode;
+        std::string text;
+    } seeds[] = {{"put", 0, put}, {"get", 0, get}, {"list", 2, list}};
+    for (const auto& seed : seeds) {
+        SeedText("fuzz_server_request", seed.name, std::string(1, static_cast<char>(seed.mode)) + seed.text);
+        std::string scrambled(2 * seed.text.size() + 64, '\0');
+        BuildScrambledRequest(seed.text.c_str(), scrambled.data(), scrambled.size(), 0);
+        SeedText("fuzz_server_request", std::string(seed.name) + "_scrambled",
+                 std::string(1, static_cast<char>(seed.mode | 1)) + scrambled.c_str());
+    }
 }
 
 // One main layer of 4 x 3 tiles with two tile sets and a placed sprite, and one rectangle mask.
@@ -257,6 +327,21 @@ void MapSeeds()
     Seed("fuzz_tile_map", "map", map);
 }
 
+// A picture database of two pictures, one custom and one built-in.
+void PictureDatabaseSeeds()
+{
+    std::filesystem::create_directories(g_out);
+    const std::string path = (g_out / "picture_database.tmp").string();
+    auto database = std::make_unique<CPictureDatabase>();
+    const Bytes png = fixtures::PngPicture(144, 288);
+    if (fixtures::MakeEmptyPictureFile(path) &&
+        database->AddPicture(path.c_str(), "a.png", 0, static_cast<std::uint32_t>(png.size()), png.data(), 1) &&
+        database->AddPicture(path.c_str(), "b_denver.png", 0, static_cast<std::uint32_t>(png.size()), png.data(), 2002) &&
+        database->WriteIndex(path.c_str()))
+        Seed("fuzz_picture_database", "two", fixtures::ReadBytes(path));
+    std::filesystem::remove(path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -272,7 +357,10 @@ int main(int argc, char** argv)
     SoundSeeds();
     SpriteSeeds();
     GameSeeds();
+    TrainSeeds();
     TextSeeds();
     MapSeeds();
+    ServerSeeds();
+    PictureDatabaseSeeds();
     return 0;
 }
