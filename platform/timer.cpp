@@ -21,11 +21,12 @@ std::uint64_t MonotonicNs()
     return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000u + static_cast<std::uint64_t>(ts.tv_nsec);
 }
 
-std::uint32_t RealMs()
+// The millisecond clock at a monotonic time. A fixed base keeps the first reading away from 0,
+// which callers use as "none yet".
+std::uint32_t MsAt(std::uint64_t ns)
 {
-    // A fixed base keeps the first reading away from 0, which callers use as "none yet".
     constexpr std::uint64_t kBase = 0x10000;
-    return static_cast<std::uint32_t>(MonotonicNs() / kNsPerMs + kBase);
+    return static_cast<std::uint32_t>(ns / kNsPerMs + kBase);
 }
 
 void SleepUntil(std::uint64_t ns)
@@ -37,7 +38,7 @@ void SleepUntil(std::uint64_t ns)
 
 }  // namespace
 
-std::uint32_t timeGetTime() { return g_fake ? g_fakeNow.load() : RealMs(); }
+std::uint32_t timeGetTime() { return g_fake ? g_fakeNow.load() : MsAt(MonotonicNs()); }
 
 std::uint32_t GetTickCount() { return timeGetTime(); }
 
@@ -66,16 +67,17 @@ void AdvanceFakeClock(std::uint32_t ms) { g_fakeNow += ms; }
 
 void WaitPast(std::uint32_t deadline)
 {
-    const auto remaining = static_cast<std::int32_t>(deadline - timeGetTime());
-    if (remaining < 0)
-        return;
     if (g_fake) {
-        g_fakeNow = deadline + 1;
+        if (static_cast<std::int32_t>(deadline - g_fakeNow) >= 0)
+            g_fakeNow = deadline + 1;
         return;
     }
+    const std::uint64_t now = MonotonicNs();
+    const auto remaining = static_cast<std::int32_t>(deadline - MsAt(now));
+    if (remaining < 0)
+        return;
     // The instant the millisecond clock first reads past the deadline, as an absolute time, so
     // that however late the sleep starts it ends at the same moment.
-    const std::uint64_t now = MonotonicNs();
     const std::uint64_t end = (now / kNsPerMs + static_cast<std::uint64_t>(remaining) + 1) * kNsPerMs;
     if (end - now > kSpinNs)
         SleepUntil(end - kSpinNs);

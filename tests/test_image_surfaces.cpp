@@ -289,6 +289,38 @@ TEST_F(Surfaces, RunLengthFramesDrawIntoSurfacesAndTheirMirrors)
     EXPECT_EQ(frame.Blit(target, nullptr, source, false, false), 0);
 }
 
+// Decoded ahead on worker threads, each image still lands in its own surface: two entries of
+// the same bytes both get it, an entry loaded again decodes anew, a damaged one fails as alone.
+TEST_F(Surfaces, ImagesDecodedAheadLoadAsTheyWouldAlone)
+{
+    const platform::RasterImage first = fixtures::MakeTestPicture(6, 4);
+    platform::RasterImage second = fixtures::MakeTestPicture(5, 3);
+    second.Mirror();
+    const Bytes a = Png(first), b = Png(second);
+    const Bytes damaged(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(a.size() / 2));
+    CRezWriter writer;
+    for (const auto& [name, bytes] : {std::pair{"A", a}, std::pair{"B", b}, std::pair{"C", a}, std::pair{"D", damaged}})
+        ASSERT_TRUE(writer.AddEntry("GAME/IMAGES", name, REZ_PNG, bytes));
+    Bytes image;
+    ASSERT_TRUE(writer.Write(image));
+    CRezArchive archive;
+    ASSERT_TRUE(archive.Open(image.data(), image.size()));
+    auto entry = [&](const char* name) { return archive.FindEntry((std::string("GAME_IMAGES_") + name).c_str(), REZ_PNG); };
+    auto load = [&](const char* name) {
+        CRezEntry* e = entry(name);
+        CDirSurf* s = mgr.CreateImageSurfaceFromMemory(e->GetData(), IMAGE_PNG, e->GetSize(), 0, kNoColorKey);
+        e->FreeData();
+        return s;
+    };
+    DecodeImagesAhead({entry("A"), entry("B"), entry("C"), entry("D")});
+    ExpectPicture(load("C"), first);
+    ExpectPicture(load("B"), second);
+    ExpectPicture(load("A"), first);
+    ExpectPicture(load("A"), first);
+    EXPECT_EQ(load("D"), nullptr);
+    ForgetImagesDecodedAhead();
+}
+
 TEST_F(Surfaces, EveryImageTypeLoadsFromArchiveEntries)
 {
     const platform::RasterImage picture = fixtures::MakeTestPicture(8, 2);
