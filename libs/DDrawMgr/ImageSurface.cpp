@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <strings.h>
 #include <thread>
 #include <unordered_map>
@@ -66,6 +67,7 @@ struct AheadImage {
 struct DecodingAhead {
     std::unique_ptr<AheadImage[]> images;
     std::size_t count = 0;
+    std::mutex lock;  // guards byContent: a load on another thread may ask too
     std::unordered_multimap<std::uint64_t, AheadImage*> byContent;
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> workers;
@@ -93,6 +95,8 @@ void DecodeAheadWorker()
 // these bytes were not decoded ahead (or their image was taken already).
 bool TakeDecodedAhead(const BYTE* data, DWORD size, int imageType, platform::RasterImage& kit, bool& decoded)
 {
+    // Held until the image is moved out, so that the store cannot be dropped meanwhile.
+    const std::lock_guard<std::mutex> guard(g_ahead.lock);
     if (g_ahead.byContent.empty())
         return false;
     const auto [first, last] = g_ahead.byContent.equal_range(ContentHash(data, size));
@@ -367,6 +371,7 @@ void DecodeImagesAhead(const std::vector<CRezEntry*>& entries)
         if (entry->Read(image.bytes.data(), entry->GetSize(), 0) != entry->GetSize())
             continue;
         image.imageType = imageType;
+        const std::lock_guard<std::mutex> guard(g_ahead.lock);
         g_ahead.byContent.emplace(ContentHash(image.bytes.data(), image.bytes.size()), &image);
         ++g_ahead.count;
     }
@@ -380,6 +385,7 @@ void ForgetImagesDecodedAhead()
     for (std::thread& worker : g_ahead.workers)
         worker.join();
     g_ahead.workers.clear();
+    const std::lock_guard<std::mutex> guard(g_ahead.lock);
     g_ahead.byContent.clear();
     g_ahead.images.reset();
     g_ahead.count = 0;
