@@ -1,6 +1,7 @@
 #include "app/StateMgr.h"
 
 #include "pictures/CreateScreen.h"
+#include "pictures/DownloadDialog.h"
 #include "pictures/PictureDialog.h"
 #include "screens/DialogScreen.h"
 #include "screens/LoadingScreen.h"
@@ -173,6 +174,8 @@ CStateBase* NewOwnScreen(int id)
         return new CPictureDialog;
     case GS_CREATE:
         return new CCreateScreen;
+    case GS_DOWNLOAD:
+        return new CDownloadDialog;
     default:
         return nullptr;
     }
@@ -189,12 +192,4 @@ CStateBase* CGameStateMgr::CreateState(int id)
     if (CStateBase* screen = NewOwnScreen(id))
         return screen;
     return new CGameState;
-}
-
-bool CGameStateMgr::HasOwnScreen(int id) const
-{
-    if (m_Create)
-        return IsKnownGameState(id);
-    const std::unique_ptr<CStateBase> probe(NewOwnScreen(id));
-    return probe != nullptr;
 }
