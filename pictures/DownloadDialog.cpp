@@ -207,7 +207,6 @@ bool ReadPictureSize(const std::uint8_t* bytes, std::size_t size, int format, in
 namespace {
 
 constexpr int kOkRow = 1, kCancelRow = 2, kYesRow = 3, kNoRow = 4;
-constexpr const char* kMessageBoxes = "GAME_MESSAGEBOXES";
 constexpr int kAskBox = 21, kFailedBox = 23;
 constexpr const char* kWorkingBox = "GAME_WORKING";
 constexpr int kDownloadWorkingFrame = 2;
@@ -262,11 +261,10 @@ bool CDownloadDialog::Enter(int id, int p1, int p2, int flags)
         return CGameState::Enter(id, p1, p2, flags);
     }
     g_bDownloadOffered = true;
-    m_nAnimationFrame = 5;
-    m_nAnimationTime = 0;
+    m_Working = {};
     const bool always = settings.m_bAlwaysDownload;
     m_nPhase = always ? kList : kAsk;
-    UseBoxFrame(*this, always ? kWorkingBox : kMessageBoxes, always ? kDownloadWorkingFrame : kAskBox);
+    UseBoxFrame(always ? kWorkingBox : kMessageBoxSet, always ? kDownloadWorkingFrame : kAskBox);
     if (!EnterDialog(id, p1, p2, flags))
         return false;
     m_nEnterCommand = CMD_OK;
@@ -331,7 +329,7 @@ int CDownloadDialog::BuildControls()
     switch (m_nPhase) {
     case kAsk: {
         const int rows[] = {kYesRow, kNoRow};
-        made = AddButtonRow(*this, rows, 2, bottomRow - 65);
+        made = AddButtonRow(rows, 2, bottomRow - 65);
         m_pAlwaysBox = addCheckBox(95, 249, CMD_DOWNLOAD_ALWAYSOFF, CMD_DOWNLOAD_ALWAYSON, settings.m_bAlwaysDownload);
         m_pNeverBox = addCheckBox(95, 269, CMD_DOWNLOAD_NEVEROFF, CMD_DOWNLOAD_NEVERON, settings.m_bNeverDownload);
         break;
@@ -339,12 +337,12 @@ int CDownloadDialog::BuildControls()
     case kList:
     case kFetch: {
         const int rows[] = {kCancelRow};
-        made = AddButtonRow(*this, rows, 1, bottomRow - 4);
+        made = AddButtonRow(rows, 1, bottomRow - 4);
         break;
     }
     case kFailed: {
         const int rows[] = {kOkRow};
-        made = AddButtonRow(*this, rows, 1, bottomRow - 37);
+        made = AddButtonRow(rows, 1, bottomRow - 37);
         m_pNeverBox = addCheckBox(92, 267, CMD_DOWNLOAD_NEVEROFF, CMD_DOWNLOAD_NEVERON, settings.m_bNeverDownload);
         break;
     }
@@ -391,19 +389,9 @@ void CDownloadDialog::DrawCount(int count)
     m_Painter.DrawFrame(m_nBoxLeft + 270, m_nBoxTop + 153, digits, units);
 }
 
-void CDownloadDialog::StepAnimation()
-{
-    const std::uint32_t now = timeGetTime();
-    if (now - m_nAnimationTime < kAnimationStepMs)
-        return;
-    m_nAnimationTime = now;
-    m_nAnimationFrame = m_nAnimationFrame % 5 + 1;
-    m_Painter.DrawFrame(402, 301, FindImageSet(g_ScreenServices.framework, "GAME_WORKING_ANIMATION"), m_nAnimationFrame);
-}
-
 void CDownloadDialog::ChangeBox(const char* setName, int frame)
 {
-    UseBoxFrame(*this, setName, frame);
+    UseBoxFrame(setName, frame);
     m_bControlsBuilt = false;
     KeepPictureForCrossFade();
     Redraw(false);
@@ -413,7 +401,7 @@ void CDownloadDialog::Fail()
 {
     StopList();
     SetPhase(kFailed);
-    ChangeBox(kMessageBoxes, kFailedBox);
+    ChangeBox(kMessageBoxSet, kFailedBox);
 }
 
 void CDownloadDialog::StartList()
@@ -560,7 +548,7 @@ bool CDownloadDialog::Frame()
     else if (m_nPhase == kFetch)
         DownloadStep();
     if (m_nPhase == kList || m_nPhase == kFetch)
-        StepAnimation();
+        m_Working.Step(*this, 402, 301);
     Present(true);
     return true;
 }

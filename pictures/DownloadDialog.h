@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "screens/DialogScreen.h"
+#include "screens/ScreenUtil.h"
 
 class CDialogCheckBox;
 class CTolServerPost;
@@ -59,7 +60,6 @@ public:
     static constexpr std::uint32_t kFetchDeadlineMs = 60000;
     static constexpr int kMaxFailedTries = 6;
     static constexpr std::uint32_t kShowCountMs = 1500;
-    static constexpr std::uint32_t kAnimationStepMs = 250;
 
     CDownloadDialog();
     ~CDownloadDialog() override;
@@ -90,7 +90,6 @@ private:
     void ChangeBox(const char* setName, int frame);
     void SetPhase(int phase);
     void DrawCount(int count);
-    void StepAnimation();
     void StopList();
     void StopPicture();
 
@@ -100,8 +99,7 @@ private:
     int m_nItem = 0;        // the list item being fetched
     int m_nDownloaded = 0;  // pictures that arrived
     bool m_bSkipped = false;  // an item was given up after its tries
-    int m_nAnimationFrame = 5;
-    std::uint32_t m_nAnimationTime = 0;
+    WorkingAnimation m_Working;
     std::uint32_t m_nPhaseTime = 0;
     int m_nFailedTries = 0;
     std::int64_t m_nListTime = 0;  // seconds since 1601
