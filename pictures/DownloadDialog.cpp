@@ -18,7 +18,6 @@
 #include "pictures/CustomPictureImport.h"
 #include "pictures/PictureDatabase.h"
 #include "platform/filetime.h"
-#include "platform/http.h"
 #include "platform/messages.h"
 #include "platform/timer.h"
 #include "screens/MessageBox.h"
@@ -295,7 +294,7 @@ void CDownloadDialog::StopList()
 void CDownloadDialog::StopPicture()
 {
     if (m_pPicture)
-        m_pPicture->Cancel();
+        m_pPicture->Term();
     m_pPicture.reset();
 }
 
@@ -455,14 +454,14 @@ bool CDownloadDialog::StartItem()
 {
     const pictures::DownloadItem& item = m_Items[static_cast<std::size_t>(m_nItem)];
     if (!m_pPicture)
-        m_pPicture = std::make_unique<platform::HttpRequest>();
-    platform::HttpRequestOptions options;
-    options.url = "http://" + item.host + "/" + item.path;
-    options.verb = "GET";
-    options.userAgent = CTolHTTPPost::kUserAgent;
-    options.maxBytes = pictures::kPictureAnswerBytes;
-    options.totalTimeoutMs = kPictureTimeOutSeconds * 1000L;
-    return m_pPicture->Start(options);
+        m_pPicture = std::make_unique<CTolHTTPPost>();
+    // The buffer holds the largest picture and the terminator the post adds.
+    m_PictureAnswer.assign(pictures::kPictureAnswerBytes + 1, '\0');
+    const std::string path = "/" + item.path;
+    return m_pPicture->Init(item.host.c_str(), path.c_str(), CTolHTTPPost::kModePolled, kPictureTimeOutSeconds, "GET") ==
+               CTolHTTPPost::kStateInitialized &&
+           !CTolHTTPPost::IsError(
+               m_pPicture->Post("", m_PictureAnswer.data(), static_cast<std::uint32_t>(m_PictureAnswer.size())));
 }
 
 void CDownloadDialog::StorePicture(const std::string& name, const std::string& bytes)
@@ -487,16 +486,19 @@ void CDownloadDialog::DownloadStep()
         SetPhase(kDone);
         return;
     }
-    if (!m_pPicture || m_pPicture->Outcome() == platform::HttpOutcome::Idle) {
-        if (!StartItem())
+    if (!m_pPicture || !m_pPicture->IsInitialised()) {
+        if (!StartItem()) {
+            StopPicture();
             ItemFailed();
+        }
         return;
     }
-    const platform::HttpOutcome outcome = m_pPicture->Step();
-    if (outcome == platform::HttpOutcome::Running)
+    const std::int32_t state = m_pPicture->Poll();
+    if (CTolHTTPPost::IsInProgress(state) || state == CTolHTTPPost::kStateStartingPost)
         return;
-    if (outcome == platform::HttpOutcome::Done && m_pPicture->Status() == 200) {
-        StorePicture(m_Items[static_cast<std::size_t>(m_nItem)].path, m_pPicture->Body());
+    if (state == CTolHTTPPost::kStateCompleted && m_pPicture->HttpStatus() == 200) {
+        StorePicture(m_Items[static_cast<std::size_t>(m_nItem)].path,
+                     std::string(m_PictureAnswer.data(), m_pPicture->BytesReceived()));
         ++m_nDownloaded;
         ++m_nItem;
         m_nFailedTries = 0;
@@ -504,7 +506,7 @@ void CDownloadDialog::DownloadStep()
     } else {
         ItemFailed();
     }
-    m_pPicture->Cancel();
+    m_pPicture->Term();
 }
 
 // After its tries an item is given up and the next one goes on.

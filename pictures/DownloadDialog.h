@@ -13,10 +13,8 @@
 #include "screens/ScreenUtil.h"
 
 class CDialogCheckBox;
+class CTolHTTPPost;
 class CTolServerPost;
-namespace platform {
-class HttpRequest;
-}
 
 // The download was offered in this program run.
 extern bool g_bDownloadOffered;
@@ -108,7 +106,8 @@ private:
     std::unique_ptr<CTolServerPost> m_pListPost;
     std::uint32_t m_nListHandle = 0;
     std::vector<char> m_ListAnswer;
-    // Stepped every frame: it gives the answer's status and its exact bytes, NULs and all.
-    std::unique_ptr<platform::HttpRequest> m_pPicture;
+    // Polled every frame; only a 200 answer is a picture, taken by its byte count (NULs and all).
+    std::unique_ptr<CTolHTTPPost> m_pPicture;
+    std::vector<char> m_PictureAnswer;
     std::vector<pictures::DownloadItem> m_Items;
 };
