@@ -159,8 +159,7 @@ int GetStartLevel(int command)
 
 bool CLevelDialog::Enter(int id, int p1, int p2, int flags)
 {
-    std::snprintf(m_szBoxSetName, sizeof m_szBoxSetName, "%s", "LEVEL_DIALOG");
-    m_nBoxFrame = 1;
+    UseBoxFrame("LEVEL_DIALOG", 1);
     g_MessageBoxRequest.bHeaderIsImage = false;
     m_nEnterCommand = m_nEscCommand = 0;
     return EnterDialog(id, p1, p2, flags);
