@@ -1,5 +1,6 @@
 #include "app/StateMgr.h"
 
+#include "game/CityDialog.h"
 #include "pictures/CreateScreen.h"
 #include "pictures/DownloadDialog.h"
 #include "pictures/PictureDialog.h"
@@ -168,6 +169,8 @@ CStateBase* NewOwnScreen(int id)
         return new CLevelDialog;
     case GS_GAMEPLAY:
         return new CTipsDialog;
+    case GS_CITY:
+        return new CCityDialog;
     case GS_LOAD:
         return new CLoadDialog;
     case GS_PICTURE:

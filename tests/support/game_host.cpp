@@ -221,6 +221,14 @@ void GameHost::Shoot(const char* name)
     root.m_pEffectsList->DrawAll(back, pages.ThirdPage()->Surface(), 0);
     root.m_pSpriteMgr->DrawAll(back);
     pages.Present();
+    ShootPresented(name);
+}
+
+void GameHost::ShootPresented(const char* name)
+{
+    const char* folder = std::getenv("BRAKKEL_SHOTS");
+    if (!folder || !*folder)
+        return;
     std::vector<std::uint8_t> rgb;
     int width = 0, height = 0;
     platform::RasterImage image;

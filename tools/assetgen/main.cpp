@@ -8,6 +8,7 @@
 //   assetgen mockup <tree> <out.png> <TERRAIN|DIALOGS|TITLE|LOGO|SCORES|TIPS>  a play screen,
 //                                           dialogs or a front-end screen put together from the pictures
 //   assetgen pictures <dir>                 draw the built-in car pictures as NNNN_label.jp2
+//   assetgen icons <dir>                    draw the desktop icon as <dir>/hicolor/NxN/apps/brakkel.png
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 #include <png.h>
@@ -36,6 +37,7 @@ int LogoMockup(const std::string& tree, const std::string& out);
 int ScoresMockup(const std::string& tree, const std::string& out);
 int TipsMockup(const std::string& tree, const std::string& out);
 int WritePictures(const std::string& outDir);
+int WriteIcons(const std::string& outDir);
 
 std::map<std::string, ImageRecipeInfo>& ImageRecipes()
 {
@@ -391,6 +393,7 @@ int main(int argc, char** argv)
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "sheet") == 0)
         return ContactSheet(argv[2], argv[3], argc == 5 ? argv[4] : "");
     if (argc == 3 && std::strcmp(argv[1], "pictures") == 0) return WritePictures(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "icons") == 0) return WriteIcons(argv[2]);
     if (argc == 5 && std::strcmp(argv[1], "mockup") == 0) {
         const std::string kind = argv[4];
         if (kind == "DIALOGS") return DialogMockup(argv[2], argv[3]);
@@ -405,6 +408,7 @@ int main(int argc, char** argv)
                  "       assetgen verify <manifest> <tree>\n"
                  "       assetgen sheet <tree|archive.rez> <out.png> [<pictures>]\n"
                  "       assetgen mockup <tree> <out.png> <GRASS|DIRT|SNOW|WHEAT|SAND|BLACKTOP|DIALOGS|TITLE|LOGO|SCORES|TIPS>\n"
-                 "       assetgen pictures <dir>\n");
+                 "       assetgen pictures <dir>\n"
+                 "       assetgen icons <dir>\n");
     return 2;
 }

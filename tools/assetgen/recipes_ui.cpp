@@ -666,20 +666,22 @@ void Sign(cairo_t* cr, const Entry& e, int frame, int w, int h)
         Text(cr, "before the time runs out!", w / 2.0, 50, 15, Font::Text, pal::ink);
     } else if (kind == "bonusround") {
         SignBody(cr, 0, 0, w, h, 30, Hex(0xD08A20));
+        const bool wide = w > h * 2;
         for (int i = 0; i < 2; ++i) {
-            double sx = i ? w - 30 : 30;
-            Star(cr, sx, h / 2.0, 16, 7, 5);
+            const double inset = wide ? 30 : 24;
+            Star(cr, i ? w - inset : inset, wide ? h / 2.0 : h * 0.26, wide ? 16 : 12, wide ? 7 : 5, 5);
             SetColor(cr, pal::gold);
             cairo_fill_preserve(cr);
             SetColor(cr, Hex(0x8A5A10));
             cairo_set_line_width(cr, 1.5);
             cairo_stroke(cr);
         }
-        if (w > h * 2)
+        if (wide)
             TitleText(cr, "BONUS ROUND!", w / 2.0, h / 2.0, 46, w - 100);
         else {
-            TitleText(cr, "BONUS", w / 2.0, h * 0.36, 44, w - 70);
-            TitleText(cr, "ROUND!", w / 2.0, h * 0.66, 44, w - 70);
+            // High on the sign: the instructions ribbon crosses its lower part.
+            TitleText(cr, "BONUS", w / 2.0, h * 0.26, 44, w - 70);
+            TitleText(cr, "ROUND!", w / 2.0, h * 0.52, 44, w - 70);
         }
     } else if (kind == "verdict") {
         bool good = e.Arg("tone") == "good";
