@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "app/AppGlobals.h"
@@ -499,7 +500,10 @@ bool CPlayScreen::ShowTipIfAvailable()
     if (!sets)
         return false;
     const TipPage page = TipPageOf(TipShown(g_nTipIndex, g_nPlayMode), g_nPlayMode);
-    sets->LoadIndex(page.pszSet, page.nFrame, GameArchive(), page.pszFolder);
+    // "GAME_TIPS" lives in "GAME_IMAGES_TIPS".
+    std::string folder = page.pszSet;
+    folder.insert(folder.find('_') + 1, "IMAGES_");
+    sets->LoadIndex(page.pszSet, page.nFrame, GameArchive(), folder.c_str());
     const CImageSet* set = sets->Find(page.pszSet);
     return set && set->GetImage(page.nFrame) && PushTipsDialog(true);
 }
