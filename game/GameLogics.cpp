@@ -144,6 +144,16 @@ bool ClosesOnClickInside(CSprite* sprite) { return g_bLeftClickThisFrame && Poin
 
 void StepAnimation(CSprite* sprite) { sprite->m_AniPlayer.Step(g_nSpriteElapsed); }
 
+// A Logic that owns its motion path frees it as its sprite is deleted.
+bool FreedPathOnDeleting(CLogic& logic)
+{
+    if (logic.m_nEvent != kLogicEventDeleting)
+        return false;
+    delete logic.m_pPath;
+    logic.m_pPath = nullptr;
+    return true;
+}
+
 constexpr const char* kFireworkImages[] = {"GAME_FIREWORKS_F", "GAME_FIREWORKS_L", "GAME_FIREWORKS_I", "GAME_FIREWORKS_P"};
 constexpr int kFireworkGrid = 4;
 constexpr int kFireworkFragments = kFireworkGrid * kFireworkGrid;
@@ -289,11 +299,8 @@ int AlphaCycle(CSprite* sprite)
 int FlyingObjectLogic(CSprite* sprite)
 {
     CLogic& logic = *sprite->m_pLogic;
-    if (logic.m_nEvent == kLogicEventDeleting) {
-        delete logic.m_pPath;
-        logic.m_pPath = nullptr;
+    if (FreedPathOnDeleting(logic))
         return 0;
-    }
     sprite->SetFlag(kSpriteNoCollision | kSpriteEventBeforeDelete);
     double x = 0, y = 0;
     if (!logic.m_pPath || !logic.m_pPath->Evaluate(static_cast<double>(GameNow()), x, y)) {
@@ -312,11 +319,8 @@ int FlyingObjectLogic(CSprite* sprite)
 int FireworksBallLogic(CSprite* sprite)
 {
     CLogic& logic = *sprite->m_pLogic;
-    if (logic.m_nEvent == kLogicEventDeleting) {
-        delete logic.m_pPath;
-        logic.m_pPath = nullptr;
+    if (FreedPathOnDeleting(logic))
         return 0;
-    }
     if (logic.m_nEvent == kLogicEventNew) {
         sprite->SetFlag(kSpriteNoCollision | kSpriteEventBeforeDelete);
         SetSpriteZ(sprite, kFireworkZ);
