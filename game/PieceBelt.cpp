@@ -1,6 +1,7 @@
 #include "game/PieceBelt.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "app/AppGlobals.h"
@@ -223,6 +224,12 @@ const std::uint8_t* CPieceBelt::Load(const std::uint8_t* pos, const std::uint8_t
         pos = bytes::GetU32(pos, end, value);
     const int count = header[1];
     if (!pos || count < 0 || count > kMaxIds)
+        return nullptr;
+    // The next frame turns the carried fraction into whole pixels: it must be one.
+    for (std::uint32_t value : speeds)
+        if (!std::isfinite(BitsFloat(value)))
+            return nullptr;
+    if (std::fabs(BitsFloat(speeds[3])) > 1.0f)
         return nullptr;
     std::array<PieceRecord, kMaxIds> records{};
     for (int i = 0; i < count; ++i) {

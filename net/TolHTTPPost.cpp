@@ -167,8 +167,10 @@ std::int32_t CTolHTTPPost::Post(const char* data, char* response, std::uint32_t 
             m_Thread = std::thread(&CTolHTTPPost::ThreadMain, m_pShared);
         } catch (const std::system_error&) {
             s.state = kErrorThreadCreateFailed;
+            return s.state;
         }
-        return GetState();
+        // The thread may have moved on already; GetState tells how far.
+        return kStateStartingPost;
     }
     default:
         s.state = kErrorUnknown;
