@@ -23,6 +23,9 @@
 #include "game/TrainCar.h"
 #include "platform/messages.h"
 #include "platform/random.h"
+#include "sprites/ImageSetMgr.h"
+#include "sprites/Sprite.h"
+#include "sprites/SpriteMgr.h"
 #include "support/program_harness.h"
 
 namespace {
@@ -118,6 +121,14 @@ protected:
         return nullptr;
     }
 
+    // The Quorvik sign's verdict shows the named picture.
+    bool VerdictShows(const char* setName)
+    {
+        CSpriteMgr* sprites = harness.Program().framework.m_pSpriteMgr.get();
+        const CSprite* verdict = sprites->FindById(kVerdictSignId);
+        return verdict && verdict->m_pImageSet && verdict->m_pImageSet == sprites->ImageSets()->Find(setName);
+    }
+
     ProgramHarness harness;
 };
 
@@ -155,7 +166,10 @@ TEST_F(LevelFlow, QuorvikLevelPassesWithItsBonusAndTheNextFailsIntoGameOver)
     NewGame(PLAYMODE_QUORVIK, 99);
     ASSERT_TRUE(WaitForTrainAtStation());
     const int before = g_nScore;
-    EndLevelByCheat("flow_quorvik_passed");
+    EndLevelByCheat("flow_quorvik_counted");
+    ASSERT_TRUE(RunUntil([&] { return VerdictShows("GAME_QUORVIK_ENDLEVEL_PASSED"); }, 600));
+    harness.RunFrames(200);
+    Shoot("flow_quorvik_passed");
     ASSERT_TRUE(PlayUntil([&] { return g_nLevel == 2 && Phase() == PHASE_PLAYING; }));
     EXPECT_GE(g_nScore - before, kQuorvikMinimumBonus);
     EXPECT_LE(g_nScore - before, kQuorvikMaximumBonus);
@@ -167,7 +181,10 @@ TEST_F(LevelFlow, QuorvikLevelPassesWithItsBonusAndTheNextFailsIntoGameOver)
     StandingTrain()->CurrentCar()->StartTimer();
     ASSERT_TRUE(g_TrackLayout.AddCarTime(2 * (g_LevelParams.m_nSeconds + 2) * 1000));
     const int failedScore = g_nScore;
-    EndLevelByCheat("flow_quorvik_failed");
+    EndLevelByCheat("flow_quorvik_counted_failing");
+    ASSERT_TRUE(RunUntil([&] { return VerdictShows("GAME_QUORVIK_ENDLEVEL_FAILED"); }, 600));
+    harness.RunFrames(100);
+    Shoot("flow_quorvik_failed");
     ASSERT_TRUE(PlayUntil([&] { return Phase() == PHASE_GAMEOVERSIGN; }));
     EXPECT_EQ(g_nGameOverKind, GAMEOVER_TIMEOUT);
     EXPECT_EQ(g_nScore, failedScore) << "a failed level earns no bonus";
