@@ -1,0 +1,319 @@
+#include "support/soak_player.h"
+
+#include <stdlib.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <sstream>
+
+#include "app/AppGlobals.h"
+#include "app/Program.h"
+#include "game/GameGlobals.h"
+#include "gui/GuiMgr.h"
+#include "platform/window.h"
+#include "screens/DialogScreen.h"
+#include "sprites/ImageSetMgr.h"
+#include "sprites/Sprite.h"
+#include "sprites/SpriteMgr.h"
+#include "support/program_harness.h"
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+struct Point {
+    int x, y;
+};
+
+// The enabled controls of a control list, by their centres.
+void AddControls(CGuiMgr& controls, std::vector<Point>& targets)
+{
+    for (CGuiControl* control = controls.GetFirst(); control; control = controls.GetNext())
+        if (!control->HasFlag(GUI_DISABLED))
+            targets.push_back({(control->m_nLeft + control->m_nRight) / 2, (control->m_nTop + control->m_nBottom) / 2});
+}
+
+// What a person would click on the current screen.
+std::vector<Point> ClickTargets(CProgramObjects& program)
+{
+    std::vector<Point> targets;
+    CStateBase* current = program.states.Current();
+    if (auto* dialog = dynamic_cast<CDialogScreen*>(current))
+        AddControls(dialog->m_Controls, targets);
+    return targets;
+}
+
+// A seeded player: mostly waits and clicks what is there to click, sometimes drags, right
+// clicks, types, switches the display or leaves the window.
+class RandomPlayer {
+public:
+    explicit RandomPlayer(std::uint32_t seed) : m_Rand(seed) {}
+
+    // Gives the program its input for the next frame; what it did, for the fault report.
+    std::string Act(ProgramHarness& harness)
+    {
+        if (!m_Steps.empty()) {
+            auto step = std::move(m_Steps.front());
+            m_Steps.pop_front();
+            return step(harness);
+        }
+        enum { Wait, Control, Click, RightClick, Drag, Move, Key, Letter, Toggle, Focus, Count };
+        static const double weights[Count] = {50, 22, 5, 3, 5, 5, 6, 2, 1, 1};
+        std::discrete_distribution<int> pick(std::begin(weights), std::end(weights));
+        switch (pick(m_Rand)) {
+        case Wait:
+            return {};
+        case Control: {
+            const std::vector<Point> targets = ClickTargets(harness.Program());
+            if (targets.empty())
+                return ClickAt(harness, VK_LBUTTON, RandomPoint());
+            return ClickAt(harness, VK_LBUTTON, targets[Below(targets.size())]);
+        }
+        case Click:
+            return ClickAt(harness, VK_LBUTTON, RandomPoint());
+        case RightClick:
+            return ClickAt(harness, VK_RBUTTON, RandomPoint());
+        case Drag:
+            return StartDrag(harness, RandomPoint(), RandomPoint());
+        case Move: {
+            const Point p = RandomPoint();
+            harness.MouseMove(p.x, p.y);
+            return Describe("move", p);
+        }
+        case Key:
+            return PressKey(harness);
+        case Letter: {
+            const int letter = 'A' + static_cast<int>(Below(26));
+            harness.Press(letter);
+            return std::string("letter ") + static_cast<char>(letter);
+        }
+        case Toggle:
+            harness.KeyDown(VK_MENU);
+            harness.Press(VK_RETURN);
+            harness.KeyUp(VK_MENU);
+            return "alt+enter";
+        case Focus:
+            platform::InjectFocus(false);
+            m_Steps.push_back([](ProgramHarness&) { return std::string("away"); });
+            m_Steps.push_back([](ProgramHarness&) {
+                platform::InjectFocus(true);
+                return std::string("focus back");
+            });
+            return "focus lost";
+        }
+        return {};
+    }
+
+private:
+    std::size_t Below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_Rand); }
+    Point RandomPoint() { return {static_cast<int>(Below(kWidth)), static_cast<int>(Below(kHeight))}; }
+
+    static std::string Describe(const char* what, Point p)
+    {
+        std::ostringstream text;
+        text << what << " " << p.x << "," << p.y;
+        return text.str();
+    }
+
+    std::string ClickAt(ProgramHarness& harness, int button, Point p)
+    {
+        harness.MouseMove(p.x, p.y);
+        harness.Click(button, p.x, p.y);
+        return Describe(button == VK_LBUTTON ? "click" : "right click", p);
+    }
+
+    // Down now, a few moves over the next frames, up at the end.
+    std::string StartDrag(ProgramHarness& harness, Point from, Point to)
+    {
+        harness.MouseMove(from.x, from.y);
+        harness.ButtonDown(VK_LBUTTON, from.x, from.y);
+        const int moves = 1 + static_cast<int>(Below(6));
+        for (int i = 1; i <= moves; ++i) {
+            const Point p{from.x + (to.x - from.x) * i / moves, from.y + (to.y - from.y) * i / moves};
+            m_Steps.push_back([p](ProgramHarness& h) {
+                h.MouseMove(p.x, p.y);
+                return Describe("drag to", p);
+            });
+        }
+        m_Steps.push_back([to](ProgramHarness& h) {
+            h.ButtonUp(VK_LBUTTON, to.x, to.y);
+            return Describe("drop", to);
+        });
+        return Describe("drag from", from);
+    }
+
+    std::string PressKey(ProgramHarness& harness)
+    {
+        struct Choice {
+            int key;
+            bool control;
+            const char* name;
+            double weight;
+        };
+        // Ctrl+X asks to quit: rare, so that games go on long enough to be played.
+        static const Choice keys[] = {
+            {VK_ESCAPE, false, "esc", 6},  {VK_RETURN, false, "enter", 6},   {VK_SPACE, false, "space", 5},
+            {VK_F1, false, "f1", 1},       {VK_F5, false, "f5", 1},          {VK_PAUSE, false, "pause", 1},
+            {'A', true, "ctrl+a", 1},      {'O', true, "ctrl+o", 1},         {'S', true, "ctrl+s", 1},
+            {'N', true, "ctrl+n", 1},      {'E', true, "ctrl+e", 0.5},       {'X', true, "ctrl+x", 0.3},
+            {VK_BACK, false, "backspace", 1},
+        };
+        std::vector<double> weights;
+        for (const Choice& c : keys)
+            weights.push_back(c.weight);
+        const Choice& c = keys[std::discrete_distribution<std::size_t>(weights.begin(), weights.end())(m_Rand)];
+        if (c.control)
+            harness.KeyDown(VK_CONTROL);
+        harness.Press(c.key);
+        if (c.control)
+            harness.KeyUp(VK_CONTROL);
+        return c.name;
+    }
+
+    std::mt19937 m_Rand;
+    std::deque<std::function<std::string(ProgramHarness&)>> m_Steps;
+};
+
+std::string MakeSoakFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "brakkel-soak-XXXXXX").string();
+    return mkdtemp(pattern.data()) ? pattern + "/" : std::string();
+}
+
+}  // namespace
+
+void SoakInvariants::Check(CProgramObjects& program, std::vector<std::string>& faults)
+{
+    CheckSprites(program, faults);
+    CheckScreens(program, faults);
+    CheckGame(program, faults);
+}
+
+void SoakInvariants::CheckSprites(CProgramObjects& program, std::vector<std::string>& faults) const
+{
+    CSpriteMgr* sprites = program.framework.GetSpriteMgr();
+    if (!sprites)
+        return;
+    CImageSetMgr* sets = program.framework.GetImageSetMgr();
+    std::int32_t lastZ = INT32_MIN;
+    for (CSprite* sprite : sprites->ListedSprites()) {
+        std::ostringstream who;
+        who << "sprite uid " << sprite->m_nUid << " (id " << sprite->m_nId << ")";
+        if (sprites->FindByUniqueId(sprite->m_nUid) != sprite || sprites->FindRegistered(sprite->m_nUid) != sprite)
+            faults.push_back(who.str() + " is listed but not found by its unique id");
+        if (sprite->m_nZ < lastZ)
+            faults.push_back(who.str() + " is out of z order");
+        lastZ = sprite->m_nZ;
+        if (sprite->m_pImageSet && sets && sets->Find(sprite->m_pImageSet->m_sName) != sprite->m_pImageSet)
+            faults.push_back(who.str() + " draws from an image set the manager no longer has");
+    }
+}
+
+void SoakInvariants::CheckScreens(CProgramObjects& program, std::vector<std::string>& faults)
+{
+    CStateMgr& states = program.states;
+    if (!states.Current())
+        faults.push_back("no screen is current");
+    if (states.DepartedCount() != 0)
+        faults.push_back("screens that left wait for deletion after the frame");
+    const bool dialogOpen = states.Suspended() != nullptr;
+    if (dialogOpen && dynamic_cast<CDialogScreen*>(states.Suspended()))
+        faults.push_back("a dialog is open over another dialog");
+    // A dialog holds the game clock and gives the screen below its old reading back.
+    if (dialogOpen) {
+        if (!m_bDialogOpen)
+            m_nDialogClock = g_nGameClock;
+        if (g_nGameClock < m_nDialogClock)
+            faults.push_back("the game clock ran backwards in a dialog");
+        m_nDialogClock = g_nGameClock;
+    } else {
+        if (g_nGameClock < m_nScreenClock)
+            faults.push_back("the game clock ran backwards");
+        m_nScreenClock = g_nGameClock;
+    }
+    m_bDialogOpen = dialogOpen;
+}
+
+void SoakInvariants::CheckGame(CProgramObjects& program, std::vector<std::string>& faults)
+{
+    CStateBase* screen = program.states.Suspended() ? program.states.Suspended() : program.states.Current();
+    if (!screen || screen->m_nId != GS_PLAY) {
+        m_pPlayScreen = nullptr;
+        return;
+    }
+    if (screen != m_pPlayScreen) {  // a new game, or a saved one resumed
+        m_pPlayScreen = screen;
+        m_nScore = g_nScore;
+    }
+    if (g_nScore < m_nScore)
+        faults.push_back("the score fell from " + std::to_string(m_nScore) + " to " + std::to_string(g_nScore));
+    m_nScore = g_nScore;
+}
+
+SoakReport RunSoak(const SoakOptions& options)
+{
+    SoakReport report;
+    srand(options.seed);
+    RandomPlayer player(options.seed);
+    const std::string folder = MakeSoakFolder();
+    std::deque<std::string> lastActions;
+    while (report.frames < options.frames && report.fault.empty()) {
+        ProgramHarness harness(50000, folder);
+        SoakInvariants invariants;
+        ++report.programs;
+        if (!harness.Start()) {
+            report.fault = "the program did not start";
+            break;
+        }
+        const CStateBase* lastTop = nullptr;
+        bool dialogWasOpen = false;
+        while (report.frames < options.frames && !harness.Ended()) {
+            const std::string action = player.Act(harness);
+            if (!action.empty()) {
+                lastActions.push_back(std::to_string(report.frames) + ": " + action);
+                if (lastActions.size() > 12)
+                    lastActions.pop_front();
+            }
+            if (harness.RunFrames(1) == 1)
+                ++report.frames;
+            if (harness.Ended())
+                break;
+            CStateMgr& states = harness.Program().states;
+            const CStateBase* top = states.Suspended() ? states.Suspended() : states.Current();
+            if (top && top != lastTop && top->m_nId == GS_PLAY)
+                ++report.games;
+            lastTop = top;
+            const bool dialogOpen = states.Suspended() != nullptr;
+            report.dialogs += dialogOpen && !dialogWasOpen;
+            dialogWasOpen = dialogOpen;
+
+            std::vector<std::string> faults;
+            invariants.Check(harness.Program(), faults);
+            if (faults.empty())
+                continue;
+            std::ostringstream text;
+            text << "seed " << options.seed << " mode " << options.playMode << ", frame " << report.frames << ", screen "
+                 << (states.Current() ? GameStateName(states.Current()->m_nId) : "none") << ":\n";
+            for (const std::string& fault : faults)
+                text << "  " << fault << "\n";
+            text << "  after:";
+            for (const std::string& a : lastActions)
+                text << "\n    " << a;
+            if (!options.shotFolder.empty()) {
+                const std::string shot = options.shotFolder + "/soak-" + std::to_string(options.seed) + "-" +
+                                         std::to_string(options.playMode) + ".png";
+                if (harness.SaveFramePng(shot))
+                    text << "\n  frame: " << shot;
+            }
+            report.fault = text.str();
+            break;
+        }
+    }
+    std::error_code ignored;
+    if (!folder.empty())
+        std::filesystem::remove_all(folder, ignored);
+    return report;
+}
