@@ -34,6 +34,7 @@
 #include "rez/GameArchive.h"
 #include "rez/GrmScript.h"
 #include "screens/DialogScreen.h"
+#include "screens/MenuDialogs.h"
 #include "screens/MessageBox.h"
 
 CGameApp* g_pGameApp = nullptr;
@@ -541,7 +542,7 @@ bool CGameApp::OnCommand(int notifyCode, int id, LPARAM lParam)
             Trace("Toggle Screen failed!!!\n");
         return true;
     case CMD_OPTIONS:
-        m_States.Push(GS_OPTIONS);
+        PushOptionsDialog(true);
         return true;
     case CMD_CHANGESTATE:
         m_States.Change(value);

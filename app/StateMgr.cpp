@@ -3,9 +3,15 @@
 #include "pictures/CreateScreen.h"
 #include "pictures/PictureDialog.h"
 #include "screens/DialogScreen.h"
+#include "screens/LoadingScreen.h"
+#include "screens/LogoScreens.h"
+#include "screens/MenuDialogs.h"
+#include "screens/ModeDialogs.h"
 #include "screens/NetDialogs.h"
 #include "screens/ScoreNameDialog.h"
 #include "screens/ScoresScreen.h"
+#include "screens/TipsDialogs.h"
+#include "screens/TitleScreen.h"
 
 CStateMgr::~CStateMgr()
 {
@@ -123,15 +129,24 @@ bool CStateMgr::Pop()
     return true;
 }
 
-CStateBase* CGameStateMgr::CreateState(int id)
+namespace {
+
+// The screens built so far; the others are the plain screen base of their id.
+CStateBase* NewOwnScreen(int id)
 {
-    if (m_Create)
-        return m_Create(id, 0, 0, 0);
-    if (!IsKnownGameState(id))
-        return nullptr;
     switch (id) {
+    case GS_LOGO:
+        return new CLogoScreen;
+    case GS_LOGO2:
+        return new CLogo2Screen;
+    case GS_TITLE:
+        return new CTitleScreen;
     case GS_MESSAGEBOX:
         return new CDialogScreen;
+    case GS_MENU:
+        return new CMenuDialog;
+    case GS_OPTIONS:
+        return new COptionsDialog;
     case GS_SCORENAME:
         return new CScoreNameDialog;
     case GS_SCORES:
@@ -142,16 +157,44 @@ CStateBase* CGameStateMgr::CreateState(int id)
         return new CNetCheckDialog;
     case GS_NONET:
         return new CNoNetDialog;
+    case GS_SELECT:
+        return new CModeSelectDialog;
+    case GS_LOADING:
+        return new CLoadingScreen;
     case GS_NOCOMM:
         return new CNoCommDialog;
-    case GS_CREATE:
-        return new CCreateScreen;
+    case GS_LEVEL:
+        return new CLevelDialog;
+    case GS_GAMEPLAY:
+        return new CTipsDialog;
+    case GS_LOAD:
+        return new CLoadDialog;
     case GS_PICTURE:
         return new CPictureDialog;
+    case GS_CREATE:
+        return new CCreateScreen;
     default:
-        break;
+        return nullptr;
     }
-    // Every screen starts as the plain screen base of its id; the screens' own classes take
-    // their ids here as they are built.
+}
+
+}  // namespace
+
+CStateBase* CGameStateMgr::CreateState(int id)
+{
+    if (m_Create)
+        return m_Create(id, 0, 0, 0);
+    if (!IsKnownGameState(id))
+        return nullptr;
+    if (CStateBase* screen = NewOwnScreen(id))
+        return screen;
     return new CGameState;
+}
+
+bool CGameStateMgr::HasOwnScreen(int id) const
+{
+    if (m_Create)
+        return IsKnownGameState(id);
+    const std::unique_ptr<CStateBase> probe(NewOwnScreen(id));
+    return probe != nullptr;
 }

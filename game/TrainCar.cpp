@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/AppGlobals.h"
+#include "app/GameApp.h"
 #include "app/SaveGames.h"
 #include "game/BlockerLayouts.h"
 #include "game/GameGlobals.h"
@@ -55,7 +56,12 @@ int s_nCarSetNumber = 1;
 int s_nPictureSetNumber = 1;
 int s_nDumpNumber = 1;
 
-const char* kPictureFileName = "Brakkel.dat";
+// The picture file the database was read from (the program may have fallen back to the
+// player's folder); without the program, the data folder's.
+std::string PictureFilePath()
+{
+    return g_pGameApp ? std::string(g_pGameApp->PictureDatabasePath()) : platform::DataFilePath("Brakkel.dat");
+}
 
 std::string NumberedName(const char* format, int& counter)
 {
@@ -264,7 +270,7 @@ PictureEntry* CTrainCar::Picture() const { return m_nPictureId ? g_PictureDataba
 bool CTrainCar::TakePicture(int savedId)
 {
     const CarKindInfo* info = FindCarKind(m_nKind);
-    const std::string path = platform::DataFilePath(kPictureFileName);
+    const std::string path = PictureFilePath();
     PictureEntry* picture = savedId > 0 ? g_PictureDatabase.GetEntry(savedId) : nullptr;
     if (!picture || !picture->IsOfSize(info->nPictureWidth, info->nPictureHeight))
         picture = PickCarPicture(info->nPictureWidth, info->nPictureHeight);
@@ -339,7 +345,7 @@ bool CTrainCar::MakePictureFrame()
     if (!sets || m_sPictureSet.empty())
         return false;
     sets->RemoveSet(m_sPictureSet);
-    const std::string path = platform::DataFilePath(kPictureFileName);
+    const std::string path = PictureFilePath();
     if (!picture || !picture->LoadData(path.c_str()) ||
         !sets->AddFromMemory(m_sPictureSet, picture->m_Data.data(), picture->m_nFormat, 1,
                              static_cast<DWORD>(picture->m_Data.size()))) {

@@ -391,9 +391,32 @@ BOOL ClientToScreen(HWND hwnd, POINT* point)
 
 BOOL ClipCursor(const RECT* rect)
 {
-    if (SDL_Window* window = platform::MainSdlWindow())
-        SDL_SetWindowGrab(window, rect ? SDL_TRUE : SDL_FALSE);
+    SDL_Window* window = platform::MainSdlWindow();
+    if (!window)
+        return TRUE;
+    if (!rect) {
+        SDL_SetWindowMouseRect(window, nullptr);
+        SDL_SetWindowGrab(window, SDL_FALSE);
+        return TRUE;
+    }
+    // Screen coordinates to the window's own, at least one pixel each way.
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(window, &wx, &wy);
+    const SDL_Rect area{static_cast<int>(rect->left) - wx, static_cast<int>(rect->top) - wy,
+                        std::max(1, static_cast<int>(rect->right - rect->left)),
+                        std::max(1, static_cast<int>(rect->bottom - rect->top))};
+    SDL_SetWindowMouseRect(window, &area);
+    SDL_SetWindowGrab(window, SDL_TRUE);
     return TRUE;
+}
+
+int ShowCursor(BOOL show)
+{
+    static int count = 0;
+    count += show ? 1 : -1;
+    if (platform::MainSdlWindow())
+        SDL_ShowCursor(count >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return count;
 }
 
 namespace platform {

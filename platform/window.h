@@ -86,8 +86,11 @@ BOOL GetCursorPos(POINT* point);
 // Screen to client coordinates through the picture's placement; may lie outside 0..799/0..599.
 BOOL ScreenToClient(HWND hwnd, POINT* point);
 BOOL ClientToScreen(HWND hwnd, POINT* point);
-// A rectangle keeps the cursor inside the window; none releases it.
+// A rectangle (screen coordinates) keeps the cursor inside it; none releases it.
 BOOL ClipCursor(const RECT* rect);
+// The display counter of the cursor (0 at start): shown while it is 0 or more. Answers the
+// new count.
+int ShowCursor(BOOL show);
 
 namespace platform {
 

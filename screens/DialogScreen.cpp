@@ -245,6 +245,12 @@ bool CDialogScreen::Redraw(bool)
     return true;
 }
 
+bool CDialogScreen::RecreateImages()
+{
+    m_bControlsBuilt = false;
+    return CGameState::RecreateImages();
+}
+
 bool CDialogScreen::DrawBox(bool redraw)
 {
     CGuiHost* host = g_ScreenServices.framework;

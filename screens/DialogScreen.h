@@ -43,7 +43,13 @@ public:
     bool OnMouseMove(WPARAM keyFlags, int x, int y) override;
     bool OnLButtonDown(WPARAM keyFlags, int x, int y) override;
     bool OnLButtonUp(WPARAM keyFlags, int x, int y) override;
+    // A dialog takes every input: none of it is left for another handler.
+    bool OnRButtonDown(WPARAM, int, int) override { return true; }
+    bool OnChar(WPARAM, LPARAM) override { return true; }
     bool Redraw(bool noPresent) override;
+    // After a display switch the controls are built again, against the renewed pictures, by
+    // the redraw that follows.
+    bool RecreateImages() override;
     // The standard row of table buttons; the number built.
     virtual int BuildControls();
     virtual bool DrawDialog(bool redraw);

@@ -34,7 +34,7 @@ TEST(Program, EveryFramePresentsThePicture)
     const int before = platform::PresentCount();
     std::vector<std::uint8_t> rgb;
     int width = 0, height = 0;
-    EXPECT_FALSE(harness.ReadFrame(rgb, width, height)) << "nothing presented yet";
+    EXPECT_TRUE(harness.ReadFrame(rgb, width, height)) << "the loading screen shows while the program starts";
     ASSERT_EQ(harness.RunFrames(2), 2);
     EXPECT_EQ(platform::PresentCount(), before + 2);
     ASSERT_TRUE(harness.ReadFrame(rgb, width, height));

@@ -34,16 +34,11 @@ protected:
         root.m_pDisplayPages->Present();
         RestoreBackPage(root);
     }
-    void Step()
-    {
-        TrainFrame(kStepMs);
-        Render();
-    }
     template <class Test>
     bool StepUntil(Test test, int limit)
     {
         for (int i = 0; i < limit && !test(); ++i)
-            Step();
+            TrainFrame(kStepMs);
         return test();
     }
 
@@ -106,10 +101,13 @@ TEST_F(TrainFrames, EveryLayoutOfBothModesArrivesIsPackedAndDeparts)
     int terrain = TERRAIN_GRASS;
     for (int mode : {PLAYMODE_SCENIC, PLAYMODE_QUORVIK})
         for (int type = 1; type <= 5; ++type)
-            for (int level : {mode == PLAYMODE_SCENIC ? 2 : 3, 14}) {  // Quorvik level 3: a bonus round
+            for (int level : {2, 14}) {
                 cases.push_back({mode, type, level, terrain});
                 terrain = terrain % TERRAIN_BLACKTOP + 1;
             }
+    // Quorvik's bonus rounds, on the single-train layouts their levels have: jumbo cars only.
+    cases.push_back({PLAYMODE_QUORVIK, 1, 3, TERRAIN_SAND});
+    cases.push_back({PLAYMODE_QUORVIK, 4, 6, TERRAIN_WHEAT});
     for (const Case& c : cases) {
         const std::string name = std::string(c.mode == PLAYMODE_SCENIC ? "scenic" : "quorvik") + "_type" +
                                  std::to_string(c.layoutType) + "_level" + std::to_string(c.level);
@@ -137,13 +135,14 @@ TEST_F(TrainFrames, EveryLayoutOfBothModesArrivesIsPackedAndDeparts)
         CTrainCar* packed = g_TrackLayout.GetTrain(0).CurrentCar();
         CTrainCar* full = g_TrackLayout.GetTrain(trains - 1).CurrentCar();
         ASSERT_NE(packed, nullptr);
-        const bool first = c.level != 14;
+        const bool first = c.level == 2;
         if (trains > 1 || first)
             PackSome(*packed);
         if (trains > 1 || !first)
             full->FillAll();
         for (int i = 0; i < 12; ++i)
-            Step();  // the row flashes run out
+            TrainFrame(kStepMs);  // the row flashes run out
+        Render();  // the scenery queued at the set-up goes into the background with this frame
 
         // The full car shows its picture: the picture's middle lies under the car's middle.
         if (full->IsComplete()) {

@@ -12,6 +12,7 @@
 #include "game/CargoGrid.h"
 #include "game/LevelParams.h"
 #include "game/Piece.h"
+#include "game/TrackLayout.h"
 #include "pictures/PictureDatabase.h"
 #include "libs/DDrawMgr/ImageReaders.h"
 #include "platform/bytes.h"
@@ -202,6 +203,47 @@ void GameSeeds()
     }
 }
 
+// A north-bound train of engine, one car holding one piece, and caboose, standing at the station.
+void TrainSeeds()
+{
+    Bytes record(1 << 16);
+    std::uint8_t* const end = record.data() + record.size();
+    std::uint8_t* p = record.data();
+    auto ints = [&](std::initializer_list<std::int32_t> values) {
+        for (std::int32_t value : values)
+            p = bytes::PutI32(p, end, value);
+    };
+    auto name = [&](const char* text, std::size_t size) {
+        Bytes field(size, 0);
+        std::memcpy(field.data(), text, std::strlen(text));
+        p = bytes::PutBytes(p, end, field.data(), field.size());
+    };
+    ints({1, 1, TERRAIN_GRASS, TRAIN_VERTICAL});
+    ints({4, 1, TRAIN_NORTH, TRAIN_VERTICAL, 400, -150, 3, 1, TRAINSTATE_ATSTATION, -150, 0, 0, 0, 0, 0});
+    for (int i = 0; i < 2 * TrainRecord::kMotionValues; ++i)
+        ints({0});
+    ints({PART_ENGINE, 0, 1, TRAIN_NORTH, TRAIN_VERTICAL});
+    ints({PART_CAR, 1, 2, TRAIN_NORTH, TRAIN_VERTICAL, CAR_VERTICAL, 1, 0, 1, 500, 1});
+    for (int row = 0; row < kMaxCarRows; ++row)
+        ints({0});
+    const CargoGridLayout layout{kCarCell, kCarCell, 12, 6, 0, 0, RECT{0, 0, 6 * kCarCell, 12 * kCarCell}};
+    CCargoGrid grid;
+    grid.Init(&layout, 0);
+    const auto piece = CPiece::Create(PIECE_SQUARE);
+    grid.Place(piece.get(), 48, 48);
+    p = grid.Save(p, end);
+    ints({0});
+    p = piece->Save(p, end);
+    name("GAME_TRAINS_NORTH_CARS", TrainCarRecord::kBaseNameSize);
+    name("TRAIN_GRIDCAR1", TrainCarRecord::kSetNameSize);
+    ints({168, 376});
+    name("PICTURE_GRIDCAR1", TrainCarRecord::kSetNameSize);
+    ints({2002, 144, 288});
+    ints({PART_CABOOSE, 2, 1, TRAIN_NORTH, TRAIN_VERTICAL});
+    record.resize(static_cast<std::size_t>(p - record.data()));
+    Seed("fuzz_train_records", "station", record);
+}
+
 void TextSeeds()
 {
     SeedText("fuzz_ini", "settings", std::string(1, '\x0f') +
@@ -315,6 +357,7 @@ int main(int argc, char** argv)
     SoundSeeds();
     SpriteSeeds();
     GameSeeds();
+    TrainSeeds();
     TextSeeds();
     MapSeeds();
     ServerSeeds();
