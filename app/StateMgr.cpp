@@ -1,5 +1,6 @@
 #include "app/StateMgr.h"
 
+#include "game/PlayScreen.h"
 #include "pictures/CreateScreen.h"
 #include "pictures/PictureDialog.h"
 #include "screens/DialogScreen.h"
@@ -141,6 +142,8 @@ CStateBase* NewOwnScreen(int id)
         return new CLogo2Screen;
     case GS_TITLE:
         return new CTitleScreen;
+    case GS_PLAY:
+        return CreatePlayScreen();
     case GS_MESSAGEBOX:
         return new CDialogScreen;
     case GS_MENU:
