@@ -66,7 +66,7 @@ TEST(SoakInvariants, CatchAFallingScoreAndAClockRunningBackwards)
     g_nGameClock = 1000;
     EXPECT_EQ(Faults(invariants, harness), "");
     g_nGameClock = 999;
-    EXPECT_EQ(Faults(invariants, harness), "the game clock ran backwards;");
+    EXPECT_EQ(Faults(invariants, harness), "the game clock ran backwards, from 1000 to 999;");
 }
 
 }  // namespace

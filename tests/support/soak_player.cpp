@@ -9,11 +9,15 @@
 #include <sstream>
 
 #include "app/AppGlobals.h"
+#include "app/Commands.h"
 #include "app/Program.h"
 #include "game/GameGlobals.h"
 #include "gui/GuiMgr.h"
+#include "pictures/CreateScreen.h"
 #include "platform/window.h"
 #include "screens/DialogScreen.h"
+#include "screens/ModeDialogs.h"
+#include "screens/TitleScreen.h"
 #include "sprites/ImageSetMgr.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteMgr.h"
@@ -28,21 +32,45 @@ struct Point {
     int x, y;
 };
 
-// The enabled controls of a control list, by their centres.
-void AddControls(CGuiMgr& controls, std::vector<Point>& targets)
+struct Target {
+    Point at;
+    double weight;
+};
+
+// How keen the player is on a button: the mode it was told to play chosen mostly, Exit rarely,
+// so that games are started and played.
+double ButtonWeight(int command, int playMode)
 {
-    for (CGuiControl* control = controls.GetFirst(); control; control = controls.GetNext())
-        if (!control->HasFlag(GUI_DISABLED))
-            targets.push_back({(control->m_nLeft + control->m_nRight) / 2, (control->m_nTop + control->m_nBottom) / 2});
+    if (command == CMD_EXIT)
+        return 0.05;
+    if (const int mode = PlayModeOfCommand(command))
+        return mode == playMode ? 8 : 1;
+    return command == CMD_NEWGAME ? 4 : 1;
+}
+
+// The enabled controls of a control list, by their centres.
+void AddControls(CGuiMgr& controls, int playMode, std::vector<Target>& targets)
+{
+    for (CGuiControl* control = controls.GetFirst(); control; control = controls.GetNext()) {
+        if (control->HasFlag(GUI_DISABLED))
+            continue;
+        const auto* button = dynamic_cast<const CGuiButton*>(control);
+        targets.push_back({{(control->m_nLeft + control->m_nRight) / 2, (control->m_nTop + control->m_nBottom) / 2},
+                           button ? ButtonWeight(button->m_nCommand, playMode) : 1});
+    }
 }
 
 // What a person would click on the current screen.
-std::vector<Point> ClickTargets(CProgramObjects& program)
+std::vector<Target> ClickTargets(CProgramObjects& program, int playMode)
 {
-    std::vector<Point> targets;
+    std::vector<Target> targets;
     CStateBase* current = program.states.Current();
     if (auto* dialog = dynamic_cast<CDialogScreen*>(current))
-        AddControls(dialog->m_Controls, targets);
+        AddControls(dialog->m_Controls, playMode, targets);
+    else if (auto* title = dynamic_cast<CTitleScreen*>(current))
+        AddControls(title->m_Buttons, playMode, targets);
+    else if (dynamic_cast<CCreateScreen*>(current))
+        AddControls(g_CreateControls, playMode, targets);
     return targets;
 }
 
@@ -50,7 +78,7 @@ std::vector<Point> ClickTargets(CProgramObjects& program)
 // clicks, types, switches the display or leaves the window.
 class RandomPlayer {
 public:
-    explicit RandomPlayer(std::uint32_t seed) : m_Rand(seed) {}
+    RandomPlayer(std::uint32_t seed, int playMode) : m_Rand(seed), m_nPlayMode(playMode) {}
 
     // Gives the program its input for the next frame; what it did, for the fault report.
     std::string Act(ProgramHarness& harness)
@@ -67,10 +95,13 @@ public:
         case Wait:
             return {};
         case Control: {
-            const std::vector<Point> targets = ClickTargets(harness.Program());
+            const std::vector<Target> targets = ClickTargets(harness.Program(), m_nPlayMode);
             if (targets.empty())
                 return ClickAt(harness, VK_LBUTTON, RandomPoint());
-            return ClickAt(harness, VK_LBUTTON, targets[Below(targets.size())]);
+            std::vector<double> weights;
+            for (const Target& t : targets)
+                weights.push_back(t.weight);
+            return ClickAt(harness, VK_LBUTTON, targets[std::discrete_distribution<std::size_t>(weights.begin(), weights.end())(m_Rand)].at);
         }
         case Click:
             return ClickAt(harness, VK_LBUTTON, RandomPoint());
@@ -174,6 +205,7 @@ private:
     }
 
     std::mt19937 m_Rand;
+    const int m_nPlayMode;
     std::deque<std::function<std::string(ProgramHarness&)>> m_Steps;
 };
 
@@ -219,22 +251,25 @@ void SoakInvariants::CheckScreens(CProgramObjects& program, std::vector<std::str
         faults.push_back("no screen is current");
     if (states.DepartedCount() != 0)
         faults.push_back("screens that left wait for deletion after the frame");
-    const bool dialogOpen = states.Suspended() != nullptr;
-    if (dialogOpen && dynamic_cast<CDialogScreen*>(states.Suspended()))
+    const CStateBase* dialog = states.Suspended() ? states.Current() : nullptr;
+    if (dialog && dynamic_cast<CDialogScreen*>(states.Suspended()))
         faults.push_back("a dialog is open over another dialog");
-    // A dialog holds the game clock and gives the screen below its old reading back.
-    if (dialogOpen) {
-        if (!m_bDialogOpen)
+    // Each dialog holds the game clock from its opening and gives the screen below its old
+    // reading back when it closes.
+    if (dialog) {
+        if (dialog != m_pDialog)
             m_nDialogClock = g_nGameClock;
         if (g_nGameClock < m_nDialogClock)
-            faults.push_back("the game clock ran backwards in a dialog");
+            faults.push_back("the game clock ran backwards in a dialog, from " + std::to_string(m_nDialogClock) + " to " +
+                             std::to_string(g_nGameClock));
         m_nDialogClock = g_nGameClock;
     } else {
         if (g_nGameClock < m_nScreenClock)
-            faults.push_back("the game clock ran backwards");
+            faults.push_back("the game clock ran backwards, from " + std::to_string(m_nScreenClock) + " to " +
+                             std::to_string(g_nGameClock));
         m_nScreenClock = g_nGameClock;
     }
-    m_bDialogOpen = dialogOpen;
+    m_pDialog = dialog;
 }
 
 void SoakInvariants::CheckGame(CProgramObjects& program, std::vector<std::string>& faults)
@@ -256,8 +291,10 @@ void SoakInvariants::CheckGame(CProgramObjects& program, std::vector<std::string
 SoakReport RunSoak(const SoakOptions& options)
 {
     SoakReport report;
-    srand(options.seed);
-    RandomPlayer player(options.seed);
+    // The two modes of one seed play different runs.
+    const std::uint32_t seed = options.seed * 2 + static_cast<std::uint32_t>(options.playMode);
+    srand(seed);
+    RandomPlayer player(seed, options.playMode);
     const std::string folder = MakeSoakFolder();
     std::deque<std::string> lastActions;
     while (report.frames < options.frames && report.fault.empty()) {

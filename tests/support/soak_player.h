@@ -42,7 +42,7 @@ private:
 
     const void* m_pPlayScreen = nullptr;  // the play screen whose game is followed
     std::int32_t m_nScore = 0;
-    bool m_bDialogOpen = false;
+    const void* m_pDialog = nullptr;  // the open dialog whose clock is followed
     std::uint32_t m_nScreenClock = 0;  // the game clock as screens without a dialog see it
     std::uint32_t m_nDialogClock = 0;  // and as the open dialog sees it
 };
