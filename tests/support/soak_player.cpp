@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -10,12 +11,20 @@
 
 #include "app/AppGlobals.h"
 #include "app/Commands.h"
+#include "app/GameApp.h"
 #include "app/Program.h"
+#include "game/GameCommands.h"
 #include "game/GameGlobals.h"
+#include "game/PieceBelt.h"
+#include "game/PlayScreen.h"
+#include "game/TrackLayout.h"
+#include "game/Train.h"
+#include "game/TrainCar.h"
 #include "gui/GuiMgr.h"
 #include "pictures/CreateScreen.h"
 #include "platform/window.h"
 #include "screens/DialogScreen.h"
+#include "screens/MessageBox.h"
 #include "screens/ModeDialogs.h"
 #include "screens/TitleScreen.h"
 #include "sprites/ImageSetMgr.h"
@@ -41,8 +50,10 @@ struct Target {
 // so that games are started and played.
 double ButtonWeight(int command, int playMode)
 {
-    if (command == CMD_EXIT)
+    if (command == CMD_EXIT || command == CMD_QUITCONFIRM)
         return 0.05;
+    if (command == CMD_YES && g_MessageBoxRequest.nBoxId == BOX_QUITCONFIRM)
+        return 0.2;
     if (const int mode = PlayModeOfCommand(command))
         return mode == playMode ? 8 : 1;
     return command == CMD_NEWGAME ? 4 : 1;
@@ -71,7 +82,44 @@ std::vector<Target> ClickTargets(CProgramObjects& program, int playMode)
         AddControls(title->m_Buttons, playMode, targets);
     else if (dynamic_cast<CCreateScreen*>(current))
         AddControls(g_CreateControls, playMode, targets);
+    else if (dynamic_cast<CPlayScreen*>(current))
+        AddControls(g_PlayButtons, playMode, targets);
     return targets;
+}
+
+bool Playing(CProgramObjects& program)
+{
+    return dynamic_cast<CPlayScreen*>(program.states.Current()) && g_nPlayPhase == PHASE_PLAYING;
+}
+
+// The pieces waiting on both belts, where they are shown.
+std::vector<Point> BeltPieces(CProgramObjects& program)
+{
+    std::vector<Point> pieces;
+    CSpriteMgr* sprites = program.framework.GetSpriteMgr();
+    for (const CPieceBelt* belt : {&g_MainBelt, &g_SinglesBelt})
+        for (int i = 0; sprites && i < belt->Count(); ++i)
+            if (const CSprite* piece = sprites->FindByUniqueId(belt->IdAt(i)); piece && piece->m_nX != kCoordNone)
+                pieces.push_back({piece->m_nX, piece->m_nY});
+    return pieces;
+}
+
+// The empty cells of the cars standing at the station, by their centres.
+std::vector<Point> EmptyCells()
+{
+    std::vector<Point> cells;
+    for (int slot = 0; slot < g_TrackLayout.TrainCount(); ++slot) {
+        CTrain* train = g_TrackLayout.FindTrain(slot);
+        const CTrainCar* car = train && train->State() == TRAINSTATE_ATSTATION ? train->CurrentCar() : nullptr;
+        if (!car)
+            continue;
+        const int w = car->Grid().AreaWidth(), h = car->Grid().AreaHeight();
+        for (int y = car->GetY() - h / 2 + 12; y < car->GetY() + h / 2; y += 24)
+            for (int x = car->GetX() - w / 2 + 12; x < car->GetX() + w / 2; x += 24)
+                if (car->CellAtScreen(x, y) == 0 && g_TrackLayout.FindTrainAt(x, y) == train)
+                    cells.push_back({x, y});
+    }
+    return cells;
 }
 
 // A seeded player: mostly waits and clicks what is there to click, sometimes drags, right
@@ -88,8 +136,10 @@ public:
             m_Steps.pop_front();
             return step(harness);
         }
-        enum { Wait, Control, Click, RightClick, Drag, Move, Key, Letter, Toggle, Focus, Count };
-        static const double weights[Count] = {50, 22, 5, 3, 5, 5, 6, 2, 1, 1};
+        if (Playing(harness.Program()) && Chance(0.35))
+            return PlayMove(harness);
+        enum { Wait, Control, Click, RightClick, Drag, Move, Key, Letter, Word, Toggle, Focus, Count };
+        static const double weights[Count] = {50, 22, 5, 3, 5, 5, 6, 2, 0.2, 1, 1};
         std::discrete_distribution<int> pick(std::begin(weights), std::end(weights));
         switch (pick(m_Rand)) {
         case Wait:
@@ -121,6 +171,15 @@ public:
             harness.Press(letter);
             return std::string("letter ") + static_cast<char>(letter);
         }
+        case Word: {
+            // The game's typed words (the cheats among them) take the player to level ends,
+            // later levels and the end of the game sooner than packing alone.
+            static const char* const words[] = {"ALLABOARD", "FULLCAR", "PARTCAR", "SINGLETS", "POWERFUL", "ENDOFLINE"};
+            const char* word = words[Below(std::size(words))];
+            for (const char* c = word; *c; ++c)
+                harness.Press(*c);
+            return std::string("typed ") + word;
+        }
         case Toggle:
             harness.KeyDown(VK_MENU);
             harness.Press(VK_RETURN);
@@ -139,6 +198,7 @@ public:
     }
 
 private:
+    bool Chance(double p) { return std::bernoulli_distribution(p)(m_Rand); }
     std::size_t Below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_Rand); }
     Point RandomPoint() { return {static_cast<int>(Below(kWidth)), static_cast<int>(Below(kHeight))}; }
 
@@ -174,6 +234,36 @@ private:
             return Describe("drop", to);
         });
         return Describe("drag from", from);
+    }
+
+    // What a player does on a running level: mostly takes a piece off a belt, carries it to an
+    // empty cell of a standing car (turning it now and then) and drops it there; sometimes
+    // right-clicks a cell, which places the next single.
+    std::string PlayMove(ProgramHarness& harness)
+    {
+        const std::vector<Point> pieces = BeltPieces(harness.Program());
+        const std::vector<Point> cells = EmptyCells();
+        if (cells.empty() || (pieces.empty() && Chance(0.5)))
+            return Chance(0.3) ? ClickAt(harness, VK_LBUTTON, RandomPoint()) : std::string();
+        const Point cell = cells[Below(cells.size())];
+        if (pieces.empty() || Chance(0.15))
+            return ClickAt(harness, VK_RBUTTON, cell);
+        const Point piece = pieces[Below(pieces.size())];
+        const std::string took = ClickAt(harness, VK_LBUTTON, piece);
+        const int moves = 1 + static_cast<int>(Below(4));
+        for (int i = 1; i <= moves; ++i) {
+            const Point p{piece.x + (cell.x - piece.x) * i / moves, piece.y + (cell.y - piece.y) * i / moves};
+            m_Steps.push_back([p](ProgramHarness& h) {
+                h.MouseMove(p.x, p.y);
+                return Describe("carry to", p);
+            });
+        }
+        for (int turns = Chance(0.4) ? static_cast<int>(Below(4)) : 0; turns > 0; --turns)
+            m_Steps.push_back([this, cell](ProgramHarness& h) { return ClickAt(h, VK_RBUTTON, cell) + " (turn)"; });
+        // Sometimes the piece goes back to where it came from instead, or is let go by a drag.
+        const Point drop = Chance(0.1) ? piece : cell;
+        m_Steps.push_back([this, drop](ProgramHarness& h) { return ClickAt(h, VK_LBUTTON, drop) + " (drop)"; });
+        return "take piece: " + took;
     }
 
     std::string PressKey(ProgramHarness& harness)
@@ -231,14 +321,21 @@ void SoakInvariants::CheckSprites(CProgramObjects& program, std::vector<std::str
         return;
     CImageSetMgr* sets = program.framework.GetImageSetMgr();
     std::int32_t lastZ = INT32_MIN;
+    std::string lastSprite;
     for (CSprite* sprite : sprites->ListedSprites()) {
         std::ostringstream who;
         who << "sprite uid " << sprite->m_nUid << " (id " << sprite->m_nId << ")";
-        if (sprites->FindByUniqueId(sprite->m_nUid) != sprite || sprites->FindRegistered(sprite->m_nUid) != sprite)
+        // Containers and number sprites are found in the map only; plain sprites by both ways.
+        if (sprites->FindRegistered(sprite->m_nUid) != sprite ||
+            (sprite->GetType() == kTypeSprite && sprites->FindByUniqueId(sprite->m_nUid) != sprite))
             faults.push_back(who.str() + " is listed but not found by its unique id");
-        if (sprite->m_nZ < lastZ)
-            faults.push_back(who.str() + " is out of z order");
-        lastZ = sprite->m_nZ;
+        // A sprite whose z changed waits, flagged, for the next update to move it.
+        if (!sprite->HasFlag(kSpriteResort)) {
+            if (sprite->m_nZ < lastZ)
+                faults.push_back(who.str() + " at z " + std::to_string(sprite->m_nZ) + " is drawn after " + lastSprite);
+            lastZ = sprite->m_nZ;
+            lastSprite = who.str() + " at z " + std::to_string(lastZ);
+        }
         if (sprite->m_pImageSet && sets && sets->Find(sprite->m_pImageSet->m_sName) != sprite->m_pImageSet)
             faults.push_back(who.str() + " draws from an image set the manager no longer has");
     }
@@ -264,6 +361,10 @@ void SoakInvariants::CheckScreens(CProgramObjects& program, std::vector<std::str
                              std::to_string(g_nGameClock));
         m_nDialogClock = g_nGameClock;
     } else {
+        // A screen change may start the clock again (a new game does).
+        if (states.Current() != m_pScreen)
+            m_nScreenClock = g_nGameClock;
+        m_pScreen = states.Current();
         if (g_nGameClock < m_nScreenClock)
             faults.push_back("the game clock ran backwards, from " + std::to_string(m_nScreenClock) + " to " +
                              std::to_string(g_nGameClock));
@@ -274,6 +375,20 @@ void SoakInvariants::CheckScreens(CProgramObjects& program, std::vector<std::str
 
 void SoakInvariants::CheckGame(CProgramObjects& program, std::vector<std::string>& faults)
 {
+    CSpriteMgr* sprites = program.framework.GetSpriteMgr();
+    for (const CPieceBelt* belt : {&g_MainBelt, &g_SinglesBelt}) {
+        const char* name = belt == &g_MainBelt ? "main belt" : "singles belt";
+        const int capacity = belt == &g_MainBelt ? CPieceBelt::kMaxMainPieces : CPieceBelt::kMaxIds;
+        if (belt->Count() < 0 || belt->Count() > capacity) {
+            faults.push_back(std::string(name) + " holds " + std::to_string(belt->Count()) + " pieces");
+            continue;
+        }
+        for (int i = 0; sprites && i < belt->Count(); ++i)
+            if (!sprites->FindRegistered(belt->IdAt(i)))
+                faults.push_back(std::string(name) + " keeps uid " + std::to_string(belt->IdAt(i)) + " of no sprite");
+    }
+    if (g_nPlayPhase < PHASE_NONE || g_nPlayPhase > PHASE_WAITSCORES)
+        faults.push_back("play phase " + std::to_string(g_nPlayPhase));
     CStateBase* screen = program.states.Suspended() ? program.states.Suspended() : program.states.Current();
     if (!screen || screen->m_nId != GS_PLAY) {
         m_pPlayScreen = nullptr;
@@ -316,6 +431,14 @@ SoakReport RunSoak(const SoakOptions& options)
             }
             if (harness.RunFrames(1) == 1)
                 ++report.frames;
+            if (options.trace) {
+                const CStateMgr& states = harness.Program().states;
+                std::fprintf(stderr, "%d: %s | %s%s%s clock %u score %d phase %d\n", report.frames, action.c_str(),
+                             states.Current() ? GameStateName(states.Current()->m_nId) : "none",
+                             states.Suspended() ? " over " : "",
+                             states.Suspended() ? GameStateName(states.Suspended()->m_nId) : "", g_nGameClock, g_nScore,
+                             g_nPlayPhase);
+            }
             if (harness.Ended())
                 break;
             CStateMgr& states = harness.Program().states;

@@ -15,6 +15,7 @@ struct SoakOptions {
     int playMode = 1;  // the mode the player picks when the game asks (1 Scenic, 2 Quorvik)
     // Where a fault leaves the frame it was found on; empty for none.
     std::string shotFolder;
+    bool trace = false;  // every frame's action, screen, clock and score on stderr
 };
 
 struct SoakReport {
@@ -43,6 +44,7 @@ private:
     const void* m_pPlayScreen = nullptr;  // the play screen whose game is followed
     std::int32_t m_nScore = 0;
     const void* m_pDialog = nullptr;  // the open dialog whose clock is followed
+    const void* m_pScreen = nullptr;  // the screen whose clock is followed
     std::uint32_t m_nScreenClock = 0;  // the game clock as screens without a dialog see it
     std::uint32_t m_nDialogClock = 0;  // and as the open dialog sees it
 };

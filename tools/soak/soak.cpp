@@ -18,7 +18,8 @@ int main(int argc, char** argv)
     if (argc < 4) {
         std::fprintf(stderr, "usage: soak FIRST_SEED SEEDS FRAMES [MODE]\n"
                              "  runs seeds FIRST_SEED.. for FRAMES frames each, in mode 1 (Scenic), 2 (Quorvik)"
-                             " or both when MODE is left out; BRAKKEL_SHOTS names a folder for the faulty frames\n");
+                             " or both when MODE is left out; BRAKKEL_SHOTS names a folder for the faulty frames,\n"
+                             "  BRAKKEL_SOAK_TRACE=1 prints every frame\n");
         return 2;
     }
     const auto first = static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10));
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
             options.frames = frames;
             options.playMode = mode;
             options.shotFolder = shots ? shots : "";
+            options.trace = std::getenv("BRAKKEL_SOAK_TRACE") != nullptr;
             const SoakReport report = RunSoak(options);
             ++runs;
             total.frames += report.frames;
