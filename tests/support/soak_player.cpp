@@ -24,6 +24,7 @@
 #include "pictures/CreateScreen.h"
 #include "platform/window.h"
 #include "screens/DialogScreen.h"
+#include "screens/MenuDialogs.h"
 #include "screens/MessageBox.h"
 #include "screens/ModeDialogs.h"
 #include "screens/TitleScreen.h"
@@ -50,12 +51,17 @@ struct Target {
 // so that games are started and played.
 double ButtonWeight(int command, int playMode)
 {
-    if (command == CMD_EXIT || command == CMD_QUITCONFIRM)
+    if (command == CMD_EXIT || command == CMD_QUITCONFIRM || command == CMD_MENUEXIT)
         return 0.05;
+    if (command == CMD_MENUENDGAME)
+        return 0.1;
     if (command == CMD_YES && g_MessageBoxRequest.nBoxId == BOX_QUITCONFIRM)
         return 0.2;
     if (const int mode = PlayModeOfCommand(command))
         return mode == playMode ? 8 : 1;
+    // The menu and help open dialogs over a running level; now and then is enough.
+    if (command == CMD_MENU || command == CMD_HELP)
+        return 0.3;
     return command == CMD_NEWGAME ? 4 : 1;
 }
 
@@ -136,7 +142,7 @@ public:
             m_Steps.pop_front();
             return step(harness);
         }
-        if (Playing(harness.Program()) && Chance(0.35))
+        if (Playing(harness.Program()) && Chance(0.85))
             return PlayMove(harness);
         enum { Wait, Control, Click, RightClick, Drag, Move, Key, Letter, Word, Toggle, Focus, Count };
         static const double weights[Count] = {50, 22, 5, 3, 5, 5, 6, 2, 0.2, 1, 1};
@@ -185,13 +191,8 @@ public:
             harness.Press(VK_RETURN);
             harness.KeyUp(VK_MENU);
             return "alt+enter";
-        case Focus:
+        case Focus:  // the soak brings the window back once frames stop
             platform::InjectFocus(false);
-            m_Steps.push_back([](ProgramHarness&) { return std::string("away"); });
-            m_Steps.push_back([](ProgramHarness&) {
-                platform::InjectFocus(true);
-                return std::string("focus back");
-            });
             return "focus lost";
         }
         return {};
@@ -244,7 +245,7 @@ private:
         const std::vector<Point> pieces = BeltPieces(harness.Program());
         const std::vector<Point> cells = EmptyCells();
         if (cells.empty() || (pieces.empty() && Chance(0.5)))
-            return Chance(0.3) ? ClickAt(harness, VK_LBUTTON, RandomPoint()) : std::string();
+            return Chance(0.1) ? ClickAt(harness, VK_LBUTTON, RandomPoint()) : std::string();
         const Point cell = cells[Below(cells.size())];
         if (pieces.empty() || Chance(0.15))
             return ClickAt(harness, VK_RBUTTON, cell);
@@ -279,7 +280,7 @@ private:
             {VK_ESCAPE, false, "esc", 6},  {VK_RETURN, false, "enter", 6},   {VK_SPACE, false, "space", 5},
             {VK_F1, false, "f1", 1},       {VK_F5, false, "f5", 1},          {VK_PAUSE, false, "pause", 1},
             {'A', true, "ctrl+a", 1},      {'O', true, "ctrl+o", 1},         {'S', true, "ctrl+s", 1},
-            {'N', true, "ctrl+n", 1},      {'E', true, "ctrl+e", 0.5},       {'X', true, "ctrl+x", 0.3},
+            {'N', true, "ctrl+n", 1},      {'E', true, "ctrl+e", 0.1},       {'X', true, "ctrl+x", 0.3},
             {VK_BACK, false, "backspace", 1},
         };
         std::vector<double> weights;
@@ -429,8 +430,21 @@ SoakReport RunSoak(const SoakOptions& options)
                 if (lastActions.size() > 12)
                     lastActions.pop_front();
             }
-            if (harness.RunFrames(1) == 1)
-                ++report.frames;
+            int run = harness.RunFrames(1);
+            if (run == 0 && !harness.Ended()) {
+                // Minimised or left: the player comes back to the window, and frames run again.
+                platform::InjectFocus(true);
+                lastActions.push_back(std::to_string(report.frames) + ": window brought back");
+                run = harness.RunFrames(1);
+                if (run == 0 && !harness.Ended()) {
+                    report.fault = "seed " + std::to_string(options.seed) + " mode " + std::to_string(options.playMode) +
+                                   ", frame " + std::to_string(report.frames) + ": no frames run with the window active" +
+                                   " (active " + std::to_string(harness.Program().main.m_bActive) + ", running " +
+                                   std::to_string(harness.Program().main.m_bRunning) + ")";
+                    break;
+                }
+            }
+            report.frames += run;
             if (options.trace) {
                 const CStateMgr& states = harness.Program().states;
                 std::fprintf(stderr, "%d: %s | %s%s%s clock %u score %d phase %d\n", report.frames, action.c_str(),
