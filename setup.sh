@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-liberation fonts-comic-neue fonts-dejavu-core
   libcpp-httplib-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  desktop-file-utils
 )
 
 install_missing() {

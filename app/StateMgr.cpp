@@ -1,7 +1,9 @@
 #include "app/StateMgr.h"
 
+#include "game/CityDialog.h"
 #include "game/PlayScreen.h"
 #include "pictures/CreateScreen.h"
+#include "pictures/DownloadDialog.h"
 #include "pictures/PictureDialog.h"
 #include "screens/DialogScreen.h"
 #include "screens/LoadingScreen.h"
@@ -170,12 +172,16 @@ CStateBase* NewOwnScreen(int id)
         return new CLevelDialog;
     case GS_GAMEPLAY:
         return new CTipsDialog;
+    case GS_CITY:
+        return new CCityDialog;
     case GS_LOAD:
         return new CLoadDialog;
     case GS_PICTURE:
         return new CPictureDialog;
     case GS_CREATE:
         return new CCreateScreen;
+    case GS_DOWNLOAD:
+        return new CDownloadDialog;
     default:
         return nullptr;
     }
@@ -192,12 +198,4 @@ CStateBase* CGameStateMgr::CreateState(int id)
     if (CStateBase* screen = NewOwnScreen(id))
         return screen;
     return new CGameState;
-}
-
-bool CGameStateMgr::HasOwnScreen(int id) const
-{
-    if (m_Create)
-        return IsKnownGameState(id);
-    const std::unique_ptr<CStateBase> probe(NewOwnScreen(id));
-    return probe != nullptr;
 }

@@ -70,8 +70,6 @@ private:
 class CGameStateMgr : public CStateMgr {
 public:
     CStateBase* CreateState(int id) override;
-    // The id has a screen of its own and not only the plain screen base.
-    bool HasOwnScreen(int id) const;
     // Screens of the current one's class, or null.
     CGameState* CurrentScreen() const { return dynamic_cast<CGameState*>(Current()); }
     CGameState* SuspendedScreen() const { return dynamic_cast<CGameState*>(Suspended()); }

@@ -11,6 +11,7 @@
 #include "game/SoundCues.h"
 #include "gui/GuiImageControls.h"
 #include "libs/DSndMgr/SoundSet.h"
+#include "pictures/DownloadDialog.h"
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "screens/DialogScreen.h"
@@ -18,8 +19,6 @@
 #include "screens/MenuDialogs.h"
 #include "screens/ModeDialogs.h"
 #include "screens/ScreenUtil.h"
-
-bool g_bDownloadOffered = false;
 
 namespace {
 
@@ -116,8 +115,10 @@ void CTitleScreen::ComposePicture()
 
 void CTitleScreen::Exit()
 {
-    // The buttons point into the screen's image sets, which the base unloads.
+    // The buttons and sprites point into the screen's image sets, which the base unloads.
     m_Buttons.Clear();
+    if (CFramework* root = Root(); root && root->IsValid())
+        root->m_pSpriteMgr->RemoveAll();
     CGameState::Exit();
     Reset();
 }
@@ -191,9 +192,7 @@ void CTitleScreen::StartNewGameChoice()
     const CGameSettings* settings = g_pGameApp ? &g_pGameApp->m_Settings : nullptr;
     const NewGameStep step = ChooseNewGameStep(settings && settings->m_bNeverDownload, g_bDownloadOffered,
                                                settings ? settings->m_nNumRuns : 1, g_nGamesStarted);
-    // Until the download dialog exists its offer is left out.
-    auto* states = dynamic_cast<CGameStateMgr*>(DialogStateMgr());
-    if (step == NewGameStep::OfferDownload && states && states->HasOwnScreen(GS_DOWNLOAD))
+    if (step == NewGameStep::OfferDownload)
         PostMessage(g_hMainWnd, WM_COMMAND, CMD_DOWNLOADPICTURES, 0);
     else
         PushModeSelectDialog(true);

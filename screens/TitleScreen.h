@@ -18,9 +18,6 @@ constexpr int CMD_MODEQUORVIK = 43070;
 constexpr int CMD_RESUMESAVEDGAME = 43078;
 constexpr int CMD_CUSTOMPICTURES = 43082;
 
-// Set by the picture download dialog once it has offered new pictures in this run.
-extern bool g_bDownloadOffered;
-
 struct TitleButton {
     const char* pszImageSet;
     int nX, nY;  // centre

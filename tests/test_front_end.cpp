@@ -16,6 +16,7 @@
 #include "game/GameGlobals.h"
 #include "gui/GuiImageControls.h"
 #include "libs/DSndMgr/SoundSet.h"
+#include "pictures/DownloadDialog.h"
 #include "platform/messages.h"
 #include "platform/timer.h"
 #include "platform/window.h"
@@ -423,13 +424,13 @@ TEST_F(FrontEnd, PlayOpensTheModeChoiceAndAModeStartsTheGame)
     EXPECT_EQ(g_nPlayMode, PLAYMODE_SCENIC);
 }
 
-TEST_F(FrontEnd, LaterNewGamesGoToTheModeChoiceWhileNoDownloadDialogExists)
+TEST_F(FrontEnd, LaterNewGamesOfferTheDownloadFirst)
 {
     StartAtTitle();
     g_nGamesStarted = 1;
-    ASSERT_FALSE(States().HasOwnScreen(GS_DOWNLOAD));
     ClickControl(Title()->m_Buttons, CMD_NEWGAME);
-    EXPECT_NE(Open<CModeSelectDialog>(), nullptr);
+    harness.RunFrames(3);
+    EXPECT_NE(Open<CDownloadDialog>(), nullptr);
 }
 
 TEST_F(FrontEnd, WhatFollowsADialogClosingOverTheTitle)
@@ -467,6 +468,8 @@ TEST_F(FrontEnd, ResumeLoadsTheOneSavedGameOrAsksWhichOfTwo)
     WriteFile(kQuorvikSaveName, file);
     WriteFile(kScenicSaveName, {1, 2, 3});
     StartAtTitle();
+    // The state is no game: PLAY is the plain screen here, to see which file it was handed.
+    harness.UsePlainPlayScreen();
     ClickControl(Title()->m_Buttons, CMD_RESUMESAVEDGAME);
     auto* load = Open<CLoadDialog>();
     ASSERT_NE(load, nullptr);

@@ -342,6 +342,61 @@ void PictureDatabaseSeeds()
     std::filesystem::remove(path);
 }
 
+// A board's answer of two ranks, as the service gives it and the settings file stores it.
+void LeaderBoardSeeds()
+{
+    const std::string answer =
+        "retval=ok&name[1]=Ann \\046 Bo&score[1]=500&level[1]=3&avgtime[1]=42&gameguid[1]={9-8-7-6-5-4-3-2-1-0-1}"
+        "&installguid[1]={1A2B-5E6F-7A8B-9C-D-E-F-1-2-3-4}&progstart[1]=133000000000000000"
+        "&gamestart[1]=133000000100000000&gameend[1]=133000000200000000&demo[1]=false"
+        "&successfulpostsdaily[1]=1&successfulpostsalltime[1]=2&name[2]=Cy&score[2]=320&level[2]=2"
+        "&singles[2]=4&demo[2]=true&rank[1]=7&";
+    SeedText("fuzz_leaderboard_fields", "avgtime", std::string(1, '\x06') + answer);
+    SeedText("fuzz_leaderboard_fields", "singles", std::string(1, '\x07') + answer);
+}
+
+// Whole answers of a service: plain, chunked, scrambled, an error status, a redirect.
+void HttpAnswerSeeds()
+{
+    char letters[256];
+    ScrambleText("rank[1]=3&name[1]=Ann&", letters, sizeof letters, 0);
+    const struct {
+        const char* name;
+        std::string answer;
+    } seeds[] = {
+        {"plain", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 9\r\n\r\nretval=ok"},
+        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nretv\r\n5\r\nal=ok\r\n0\r\n\r\n"},
+        {"scrambled", "HTTP/1.0 200 OK\r\nConnection: close\r\n\r\naction=decrypt&data=" + std::string(letters)},
+        {"error", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 5\r\n\r\nnope\n"},
+        {"redirect", "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\n\r\n"},
+    };
+    for (const auto& seed : seeds)
+        SeedText("fuzz_http_answer", seed.name, std::string(1, '\x02') + seed.answer);
+}
+
+// A picture list as the service sends it, and the three picture formats' headers.
+void DownloadSeeds()
+{
+    SeedText("fuzz_download_answer", "list",
+             std::string(1, '\0') + "retval=ok&get=try1.srv1.brakkel.localhost:47810/pictures/2132_seattle.png&get=h/2133.jpg&");
+    platform::RasterImage image;
+    image.Create(144, 288, 24);
+    Bytes png, jpeg, jp2;
+    image.EncodePng(png);
+    image.EncodeJpeg(jpeg, 80);
+    image.EncodeJpeg2000(jp2, 20);
+    const struct {
+        const char* name;
+        std::uint8_t mode;
+        const Bytes& bytes;
+    } pictures[] = {{"png", 3, png}, {"jpeg", 1, jpeg}, {"jp2", 2, jp2}};
+    for (const auto& picture : pictures) {
+        Bytes seed{picture.mode};
+        seed.insert(seed.end(), picture.bytes.begin(), picture.bytes.end());
+        Seed("fuzz_download_answer", picture.name, seed);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -362,5 +417,8 @@ int main(int argc, char** argv)
     MapSeeds();
     ServerSeeds();
     PictureDatabaseSeeds();
+    LeaderBoardSeeds();
+    HttpAnswerSeeds();
+    DownloadSeeds();
     return 0;
 }

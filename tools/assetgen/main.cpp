@@ -8,21 +8,20 @@
 //   assetgen mockup <tree> <out.png> <TERRAIN|DIALOGS|TITLE|LOGO|SCORES|TIPS>  a play screen,
 //                                           dialogs or a front-end screen put together from the pictures
 //   assetgen pictures <dir>                 draw the built-in car pictures as NNNN_label.jp2
+//   assetgen icons <dir>                    draw the desktop icon as <dir>/hicolor/NxN/apps/brakkel.png
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 #include <png.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
-#include <thread>
 
 #include "platform/text.h"
+#include "tools/assetgen/common.h"
 #include "tools/assetgen/gfx.h"
 #include "tools/assetgen/recipes.h"
 
@@ -38,6 +37,7 @@ int LogoMockup(const std::string& tree, const std::string& out);
 int ScoresMockup(const std::string& tree, const std::string& out);
 int TipsMockup(const std::string& tree, const std::string& out);
 int WritePictures(const std::string& outDir);
+int WriteIcons(const std::string& outDir);
 
 std::map<std::string, ImageRecipeInfo>& ImageRecipes()
 {
@@ -277,30 +277,18 @@ int Generate(const std::string& manifest, const std::string& treeDir)
     fs::path tree(treeDir);
     fs::remove_all(tree);
     fs::create_directories(tree);
-    // Entries are independent; a few workers share them (the build machine is shared, so few).
-    std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
-    std::mutex report;
-    auto work = [&] {
-        for (size_t i = next++; i < entries.size() && !failed; i = next++) {
-            std::string why;
-            bool made = false;
-            try {  // a number in the manifest that does not read as one ends up here
-                made = MakeEntry(entries[i], tree, why);
-            } catch (const std::exception& ex) {
-                why = std::string("bad argument: ") + ex.what();
-            }
-            if (!made) {
-                std::lock_guard<std::mutex> lock(report);
-                std::fprintf(stderr, "assetgen: line %d: %s\n", entries[i].line, why.c_str());
-                failed = true;
-            }
+    // Entries are independent.
+    const bool made = MakeInParallel(entries.size(), [&](std::size_t i) {
+        std::string why;
+        try {  // a number in the manifest that does not read as one ends up here
+            if (MakeEntry(entries[i], tree, why))
+                return std::string();
+        } catch (const std::exception& ex) {
+            why = std::string("bad argument: ") + ex.what();
         }
-    };
-    std::vector<std::thread> workers;
-    for (int i = 0; i < 4; ++i) workers.emplace_back(work);
-    for (auto& t : workers) t.join();
-    return failed ? 1 : 0;
+        return "line " + std::to_string(entries[i].line) + ": " + why;
+    });
+    return made ? 0 : 1;
 }
 
 // --- verify ---------------------------------------------------------------------------------
@@ -405,6 +393,7 @@ int main(int argc, char** argv)
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "sheet") == 0)
         return ContactSheet(argv[2], argv[3], argc == 5 ? argv[4] : "");
     if (argc == 3 && std::strcmp(argv[1], "pictures") == 0) return WritePictures(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "icons") == 0) return WriteIcons(argv[2]);
     if (argc == 5 && std::strcmp(argv[1], "mockup") == 0) {
         const std::string kind = argv[4];
         if (kind == "DIALOGS") return DialogMockup(argv[2], argv[3]);
@@ -419,6 +408,7 @@ int main(int argc, char** argv)
                  "       assetgen verify <manifest> <tree>\n"
                  "       assetgen sheet <tree|archive.rez> <out.png> [<pictures>]\n"
                  "       assetgen mockup <tree> <out.png> <GRASS|DIRT|SNOW|WHEAT|SAND|BLACKTOP|DIALOGS|TITLE|LOGO|SCORES|TIPS>\n"
-                 "       assetgen pictures <dir>\n");
+                 "       assetgen pictures <dir>\n"
+                 "       assetgen icons <dir>\n");
     return 2;
 }
