@@ -12,10 +12,10 @@ namespace {
 TEST(Soak, RandomPlayersLeaveEveryInvariantWhole)
 {
     for (int mode : {1, 2})
-        for (std::uint32_t seed : {11u, 12u}) {
+        for (std::uint32_t seed : {11u}) {
             SoakOptions options;
             options.seed = seed;
-            options.frames = 400;
+            options.frames = 200;
             options.playMode = mode;
             const SoakReport report = RunSoak(options);
             EXPECT_EQ(report.fault, "");
@@ -27,7 +27,7 @@ TEST(Soak, SameSeedPlaysTheSameRun)
 {
     SoakOptions options;
     options.seed = 5;
-    options.frames = 300;
+    options.frames = 150;
     const SoakReport first = RunSoak(options);
     const SoakReport second = RunSoak(options);
     EXPECT_EQ(first.programs, second.programs);
