@@ -55,8 +55,10 @@ bool CScoreNameDialog::Enter(int id, int p1, int p2, int flags)
     if (!below || below->m_nId != GS_PLAY) {
         m_bSubmitMode = true;
         if (OnlineSettings().m_bDisableWorldRecords) {
-            // Nothing to send: the first Frame pops the dialog again.
+            // Nothing to send: the first Frame pops the dialog again, and its close gives
+            // the screen below the clock it had.
             m_bCloseAtOnce = true;
+            m_nSavedGameClock = g_nGameClock;
             return CGameState::Enter(id, p1, p2, flags);
         }
         UseBoxFrame("GAME_WORKING", 1);

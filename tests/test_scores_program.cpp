@@ -173,4 +173,15 @@ TEST_F(ScoresInProgram, WithoutAServiceTheFailureBoxComesAndTheHomeEntryStays)
     EXPECT_EQ(stored.LoadFromIni(IniPath().c_str()), 1);
 }
 
+TEST_F(ScoresInProgram, WithWorldRecordsOffTheBoardsButtonLeavesTheGameClockWhereItWas)
+{
+    StartWithScoresHost("brakkel.localhost:" + std::to_string(fixtures::FreeLoopbackPort()));
+    OnlineSettings().m_bDisableWorldRecords = true;
+    g_nGameClock = 5000;
+    PostMessage(g_hMainWnd, WM_COMMAND, CMD_SCORENAME, 0);
+    harness.RunFrames(3);
+    EXPECT_EQ(ScoreName(), nullptr) << "nothing to send: the dialog closes at once";
+    EXPECT_GE(g_nGameClock, 5000u);
+}
+
 }  // namespace

@@ -14,15 +14,29 @@
 #include "platform/timer.h"
 #include "platform/window.h"
 
+namespace {
+
+std::string MakeDataFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "brakkel-test-XXXXXX").string();
+    return mkdtemp(pattern.data()) ? pattern + "/" : std::string();
+}
+
+}  // namespace
+
 ProgramHarness::ProgramHarness(std::uint32_t clockStart)
+    : ProgramHarness(clockStart, MakeDataFolder())
+{
+    m_ownsDataFolder = true;
+}
+
+ProgramHarness::ProgramHarness(std::uint32_t clockStart, const std::string& keptDataFolder)
+    : m_dataFolder(keptDataFolder), m_ownsDataFolder(false)
 {
     platform::UseFakeClock(clockStart);
     platform::ResetInputState();
     platform::ScriptMessageBoxAnswers({});
     platform::TakeShownMessageBoxes();
-    std::string pattern = (std::filesystem::temp_directory_path() / "brakkel-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()))
-        m_dataFolder = pattern + "/";
     platform::SetDataFolder(m_dataFolder);
     m_program = std::make_unique<CProgramObjects>();
     m_presentsBefore = platform::PresentCount();
@@ -36,7 +50,7 @@ ProgramHarness::~ProgramHarness()
     platform::ResetInputState();
     platform::SetDataFolder("");
     platform::UseRealClock();
-    if (!m_dataFolder.empty()) {
+    if (m_ownsDataFolder && !m_dataFolder.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(m_dataFolder, ignored);
     }
@@ -89,9 +103,13 @@ void ProgramHarness::MouseMove(int x, int y) { platform::InjectMouseMove(x, y); 
 
 void ProgramHarness::Click(int virtualButton, int x, int y)
 {
-    platform::InjectMouseButton(virtualButton, true, x, y);
-    platform::InjectMouseButton(virtualButton, false, x, y);
+    ButtonDown(virtualButton, x, y);
+    ButtonUp(virtualButton, x, y);
 }
+
+void ProgramHarness::ButtonDown(int virtualButton, int x, int y) { platform::InjectMouseButton(virtualButton, true, x, y); }
+
+void ProgramHarness::ButtonUp(int virtualButton, int x, int y) { platform::InjectMouseButton(virtualButton, false, x, y); }
 
 void ProgramHarness::UsePlainPlayScreen()
 {

@@ -13,6 +13,9 @@
 class ProgramHarness {
 public:
     explicit ProgramHarness(std::uint32_t clockStart = 50000);
+    // A program on a data folder that outlives it (ends in '/'): a later program finds the
+    // settings and saves this one left.
+    ProgramHarness(std::uint32_t clockStart, const std::string& keptDataFolder);
     ~ProgramHarness();
     ProgramHarness(const ProgramHarness&) = delete;
     ProgramHarness& operator=(const ProgramHarness&) = delete;
@@ -40,6 +43,8 @@ public:
     void Press(int virtualKey);  // down and up
     void MouseMove(int x, int y);
     void Click(int virtualButton, int x, int y);
+    void ButtonDown(int virtualButton, int x, int y);
+    void ButtonUp(int virtualButton, int x, int y);
     void CloseWindow();  // the window's close box
 
     // The last presented frame, 24-bit RGB rows from the top; false while this program has
@@ -53,6 +58,7 @@ private:
 
     std::unique_ptr<CProgramObjects> m_program;
     std::string m_dataFolder;
+    bool m_ownsDataFolder = true;
     int m_presentsBefore = 0;
     bool m_started = false;
     bool m_ended = false;

@@ -1,0 +1,50 @@
+#pragma once
+// The soak: a seeded random player drives the whole program headless for a number of frames,
+// and the program's own invariants are checked after every frame. A program that ends (the
+// player pressed Exit) is started again on the same data folder, so settings and saves carry
+// over as they do for a person who quits and comes back.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct CProgramObjects;
+
+struct SoakOptions {
+    std::uint32_t seed = 1;
+    int frames = 1000;
+    int playMode = 1;  // the mode the player picks when the game asks (1 Scenic, 2 Quorvik)
+    // Where a fault leaves the frame it was found on; empty for none.
+    std::string shotFolder;
+    bool trace = false;  // every frame's action, screen, clock and score on stderr
+};
+
+struct SoakReport {
+    int frames = 0;
+    int programs = 0;  // programs started (the first and every restart after an exit)
+    int games = 0;     // times the play screen was entered
+    int dialogs = 0;   // dialogs opened
+    // The first broken invariant, with the seed, the frame, the screen and the last actions;
+    // empty when the run was clean.
+    std::string fault;
+};
+
+SoakReport RunSoak(const SoakOptions& options);
+
+// The invariants of a running program that hold between two frames, checked against what the
+// previous frames left; each broken one is one line of `faults`.
+class SoakInvariants {
+public:
+    void Check(CProgramObjects& program, std::vector<std::string>& faults);
+
+private:
+    void CheckSprites(CProgramObjects& program, std::vector<std::string>& faults) const;
+    void CheckScreens(CProgramObjects& program, std::vector<std::string>& faults);
+    void CheckGame(CProgramObjects& program, std::vector<std::string>& faults);
+
+    const void* m_pPlayScreen = nullptr;  // the play screen whose game is followed
+    std::int32_t m_nScore = 0;
+    const void* m_pDialog = nullptr;  // the open dialog whose clock is followed
+    const void* m_pScreen = nullptr;  // the screen whose clock is followed
+    std::uint32_t m_nScreenClock = 0;  // the game clock as screens without a dialog see it
+    std::uint32_t m_nDialogClock = 0;  // and as the open dialog sees it
+};
