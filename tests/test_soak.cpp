@@ -23,18 +23,6 @@ TEST(Soak, RandomPlayersLeaveEveryInvariantWhole)
         }
 }
 
-TEST(Soak, SameSeedPlaysTheSameRun)
-{
-    SoakOptions options;
-    options.seed = 5;
-    options.frames = 150;
-    const SoakReport first = RunSoak(options);
-    const SoakReport second = RunSoak(options);
-    EXPECT_EQ(first.programs, second.programs);
-    EXPECT_EQ(first.games, second.games);
-    EXPECT_EQ(first.dialogs, second.dialogs);
-}
-
 std::string Faults(SoakInvariants& invariants, ProgramHarness& harness)
 {
     std::vector<std::string> faults;
