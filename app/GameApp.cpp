@@ -10,6 +10,7 @@
 #include "app/SaveGames.h"
 #include "app/StateMgr.h"
 #include "app/WindowBase.h"
+#include "game/GameCommands.h"
 #include "game/GameGlobals.h"
 #include "game/GameLogics.h"
 #include "game/Music.h"
@@ -513,6 +514,12 @@ void CGameApp::NewGame()
 
 bool CGameApp::OnCommand(int notifyCode, int id, LPARAM lParam)
 {
+    // A phase change belongs to the play screen below a dialog: the dialog must not swallow it.
+    if (id == CMD_GOTOPHASE && m_States.Suspended()) {
+        CStateMgr::ScreenCall call(m_States);
+        if (m_States.Suspended()->OnCommand(notifyCode, id, lParam))
+            return true;
+    }
     if (ForwardToScreen([&](CStateBase& screen) { return screen.OnCommand(notifyCode, id, lParam); }))
         return true;
     const int value = static_cast<int>(lParam);

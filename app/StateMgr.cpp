@@ -1,6 +1,7 @@
 #include "app/StateMgr.h"
 
 #include "game/CityDialog.h"
+#include "game/PlayScreen.h"
 #include "pictures/CreateScreen.h"
 #include "pictures/DownloadDialog.h"
 #include "pictures/PictureDialog.h"
@@ -143,6 +144,8 @@ CStateBase* NewOwnScreen(int id)
         return new CLogo2Screen;
     case GS_TITLE:
         return new CTitleScreen;
+    case GS_PLAY:
+        return CreatePlayScreen();
     case GS_MESSAGEBOX:
         return new CDialogScreen;
     case GS_MENU:

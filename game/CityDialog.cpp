@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr const char* kBoxSet = "GAME_MESSAGEBOXES";
 constexpr int kButtonFrames[] = {1, 2, 4};
 
 CImageSetMgr* DialogImageSets()
@@ -41,10 +40,7 @@ void LoadCityButtonFaces(int city, const char* setName)
 
 bool CCityDialog::Enter(int id, int p1, int p2, int flags)
 {
-    SetBoxSetName(kBoxSet);
-    m_nBoxFrame = kBoxFrame;
-    if (CImageSetMgr* sets = DialogImageSets(); sets && g_ScreenServices.archive)
-        sets->LoadIndex(kBoxSet, kBoxFrame, g_ScreenServices.archive, "GAME_IMAGES_MESSAGEBOXES");
+    UseBoxFrame(kMessageBoxSet, kBoxFrame);
     g_CityChooser.ChoosePair(m_nCityA, m_nCityB);
     g_CityChooser.AddVisit(m_nCityA);
     g_CityChooser.AddVisit(m_nCityB);

@@ -1,7 +1,9 @@
 #include "game/PieceBelt.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "app/AppGlobals.h"
 #include "app/GameState.h"
@@ -210,29 +212,64 @@ std::uint8_t* CPieceBelt::Save(std::uint8_t* pos, const std::uint8_t* end) const
     return pos;
 }
 
-const std::uint8_t* CPieceBelt::Load(const std::uint8_t* pos, const std::uint8_t* end)
-{
-    struct PieceRecord {
-        std::int32_t nKind, nRotation, nX, nY, nZ, nState, nHighlight, nBeltKind, nPowerup;
-    };
+namespace {
+
+struct BeltPieceRecord {
+    std::int32_t nKind, nRotation, nX, nY, nZ, nState, nHighlight, nBeltKind, nPowerup;
+};
+
+struct BeltRecord {
     std::int32_t header[8] = {};
     std::uint32_t speeds[4] = {};
-    for (std::int32_t& value : header)
+    int count = 0;
+    std::array<BeltPieceRecord, CPieceBelt::kMaxIds> pieces{};
+};
+
+// The record read and checked, nothing built; null for a record no belt can have.
+const std::uint8_t* ReadBeltRecord(const std::uint8_t* pos, const std::uint8_t* end, BeltRecord& record)
+{
+    for (std::int32_t& value : record.header)
         pos = bytes::GetI32(pos, end, value);
-    for (std::uint32_t& value : speeds)
+    for (std::uint32_t& value : record.speeds)
         pos = bytes::GetU32(pos, end, value);
-    const int count = header[1];
-    if (!pos || count < 0 || count > kMaxIds)
+    record.count = record.header[1];
+    if (!pos || record.count < 0 || record.count > CPieceBelt::kMaxIds)
         return nullptr;
-    std::array<PieceRecord, kMaxIds> records{};
-    for (int i = 0; i < count; ++i) {
-        PieceRecord& r = records[static_cast<std::size_t>(i)];
+    // The next frame turns the carried fraction into whole pixels: it must be one.
+    for (std::uint32_t value : record.speeds)
+        if (!std::isfinite(BitsFloat(value)))
+            return nullptr;
+    if (std::fabs(BitsFloat(record.speeds[3])) > 1.0f)
+        return nullptr;
+    for (int i = 0; i < record.count; ++i) {
+        BeltPieceRecord& r = record.pieces[static_cast<std::size_t>(i)];
         for (std::int32_t* field : {&r.nKind, &r.nRotation, &r.nX, &r.nY, &r.nZ, &r.nState, &r.nHighlight, &r.nBeltKind, &r.nPowerup})
             pos = bytes::GetI32(pos, end, *field);
         if (!pos || !FindPieceKind(r.nKind) || r.nRotation < 0 || r.nRotation > 3 || r.nPowerup < 0 || r.nPowerup > 15 ||
             (r.nBeltKind != BELT_MAIN && r.nBeltKind != BELT_SINGLES))
             return nullptr;
     }
+    return pos;
+}
+
+}  // namespace
+
+const std::uint8_t* CPieceBelt::Check(const std::uint8_t* pos, const std::uint8_t* end)
+{
+    auto record = std::make_unique<BeltRecord>();
+    return ReadBeltRecord(pos, end, *record);
+}
+
+const std::uint8_t* CPieceBelt::Load(const std::uint8_t* pos, const std::uint8_t* end)
+{
+    auto record = std::make_unique<BeltRecord>();
+    pos = ReadBeltRecord(pos, end, *record);
+    if (!pos)
+        return nullptr;
+    const std::int32_t* header = record->header;
+    const std::uint32_t* speeds = record->speeds;
+    const int count = record->count;
+    const auto& records = record->pieces;
     CSpriteMgr* sprites = GameSprites();
     if (!sprites)
         return nullptr;
@@ -249,7 +286,7 @@ const std::uint8_t* CPieceBelt::Load(const std::uint8_t* pos, const std::uint8_t
     loaded.m_fSpeed = BitsFloat(speeds[2]);
     loaded.m_fFraction = BitsFloat(speeds[3]);
     for (int i = 0; i < count; ++i) {
-        const PieceRecord& r = records[static_cast<std::size_t>(i)];
+        const BeltPieceRecord& r = records[static_cast<std::size_t>(i)];
         CSprite* sprite = sprites->CreateSprite(kPieceSpriteId, r.nX, r.nY, r.nZ, "PieceLogic", 0);
         CPieceState* state = sprite ? PieceStateOf(sprite) : nullptr;
         if (state) {

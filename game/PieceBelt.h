@@ -37,6 +37,8 @@ public:
     // a record it cannot rebuild (the pieces made so far are removed again).
     std::uint8_t* Save(std::uint8_t* pos, const std::uint8_t* end) const;
     const std::uint8_t* Load(const std::uint8_t* pos, const std::uint8_t* end);
+    // The record read and checked as Load checks it, nothing built; the position after it.
+    static const std::uint8_t* Check(const std::uint8_t* pos, const std::uint8_t* end);
 
     int Kind() const { return m_nKind; }
     int Count() const { return m_nCount; }

@@ -8,6 +8,7 @@
 
 #include "platform/messages_internal.h"
 #include "platform/timer.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -227,6 +228,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE)
             SendMessage(hwnd, WM_CLOSE, 0, 0);
+        else if ((wParam & 0xFFF0) == SC_MINIMIZE)
+            ShowWindow(hwnd, SW_MINIMIZE);
         return 0;
     default:
         return 0;

@@ -38,6 +38,7 @@ constexpr UINT WM_RBUTTONDBLCLK = 0x0206;  // never generated
 constexpr UINT WM_USER = 0x0400;
 
 // WM_SYSCOMMAND values.
+constexpr WPARAM SC_MINIMIZE = 0xF020;
 constexpr WPARAM SC_MAXIMIZE = 0xF030;
 constexpr WPARAM SC_CLOSE = 0xF060;
 constexpr WPARAM SC_KEYMENU = 0xF100;
@@ -82,7 +83,11 @@ constexpr int VK_DIVIDE = 0x6F;
 constexpr int VK_F1 = 0x70;  // VK_F1 + n - 1 for Fn, up to F12
 constexpr int VK_F4 = 0x73;
 constexpr int VK_F5 = 0x74;
+constexpr int VK_F7 = 0x76;
+constexpr int VK_F8 = 0x77;
+constexpr int VK_F9 = 0x78;
 constexpr int VK_F10 = 0x79;
+constexpr int VK_F11 = 0x7A;
 constexpr int VK_F12 = 0x7B;
 constexpr int VK_OEM_1 = 0xBA;  // ;:
 constexpr int VK_OEM_PLUS = 0xBB;

@@ -327,8 +327,10 @@ BOOL ShowWindow(HWND hwnd, int showCommand)
     if (hwnd != g_mainWindow)
         return TRUE;
     SDL_Window* window = platform::MainSdlWindow();
-    if (showCommand == SW_HIDE) {
-        if (window)
+    if (showCommand == SW_HIDE || showCommand == SW_MINIMIZE) {
+        if (window && showCommand == SW_MINIMIZE)
+            SDL_MinimizeWindow(window);
+        else if (window)
             SDL_HideWindow(window);
         SetActive(false, true);
         return TRUE;

@@ -468,6 +468,8 @@ TEST_F(FrontEnd, ResumeLoadsTheOneSavedGameOrAsksWhichOfTwo)
     WriteFile(kQuorvikSaveName, file);
     WriteFile(kScenicSaveName, {1, 2, 3});
     StartAtTitle();
+    // The state is no game: PLAY is the plain screen here, to see which file it was handed.
+    harness.UsePlainPlayScreen();
     ClickControl(Title()->m_Buttons, CMD_RESUMESAVEDGAME);
     auto* load = Open<CLoadDialog>();
     ASSERT_NE(load, nullptr);

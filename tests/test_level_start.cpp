@@ -2,6 +2,7 @@
 // modes' formulas.
 #include <gtest/gtest.h>
 
+#include "game/GameGlobals.h"
 #include "game/LevelParams.h"  // the play modes
 #include "game/LevelStart.h"
 
@@ -33,6 +34,13 @@ TEST(LevelStart, StartingSinglesAndMeterMaximumByLevelAndMode)
         EXPECT_EQ(StartingSingles(c.level, c.mode, c.bonusRound), c.singles) << c.level << " mode " << c.mode;
         EXPECT_EQ(MeterMaximum(c.level, c.mode, c.bonusRound), c.meter) << c.level << " mode " << c.mode;
     }
+}
+
+TEST(LevelStart, MainBeltGapByLevel)
+{
+    const int kGaps[][2] = {{1, 10}, {2, 11}, {3, 13}, {8, 21}, {19, 38}, {20, 40}, {999, 40}};
+    for (const auto& [level, gap] : kGaps)
+        EXPECT_EQ(BeltGapForLevel(level), gap) << level;
 }
 
 }  // namespace

@@ -146,6 +146,8 @@ TEST_F(PictureStartup, NoReadablePictureFileAnywhereStopsWithTheErrorBox)
 TEST_F(PictureStartup, NewGamesAndTheRemoveBoxChangeTheCustomPictures)
 {
     ASSERT_TRUE(harness.Start());
+    // No level is built, so no car takes a picture before the counts are read.
+    harness.UsePlainPlayScreen();
     const Bytes png = fixtures::PngPicture(144, 288);
     ASSERT_TRUE(g_PictureDatabase.AddPicture(DbPath().c_str(), nullptr, kPicturePng,
                                              static_cast<std::uint32_t>(png.size()), png.data(), 5));

@@ -54,6 +54,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(harness.Start());
+        harness.UsePlainPlayScreen();
         harness.RunFrames(1);
         g_nPlayMode = PLAYMODE_SCENIC;
         g_bResumeSavedGame = false;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/GameState.h"
+#include "app/StateMgr.h"
 #include "platform/datadir.h"
 #include "platform/imaging.h"
 #include "platform/msgbox.h"
@@ -89,6 +91,16 @@ void ProgramHarness::Click(int virtualButton, int x, int y)
 {
     platform::InjectMouseButton(virtualButton, true, x, y);
     platform::InjectMouseButton(virtualButton, false, x, y);
+}
+
+void ProgramHarness::UsePlainPlayScreen()
+{
+    m_program->states.SetCreateCallback([](int id, int, int, int) -> CStateBase* {
+        if (id == GS_PLAY)
+            return new CGameState;
+        CGameStateMgr programScreens;
+        return programScreens.CreateState(id);
+    });
 }
 
 void ProgramHarness::CloseWindow() { platform::InjectCloseRequest(); }

@@ -29,6 +29,9 @@ public:
     int ExitValue() const { return m_exitValue; }
 
     CProgramObjects& Program() { return *m_program; }
+    // PLAY becomes the plain screen base, for tests of the shell around it that hand it a
+    // stand-in game state (every other screen stays the program's own).
+    void UsePlainPlayScreen();
     const std::string& DataFolder() const { return m_dataFolder; }
 
     // Scripted input, delivered through the queue like window-system input.

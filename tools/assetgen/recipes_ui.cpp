@@ -292,7 +292,8 @@ void Working(cairo_t* cr, const Entry&, int frame, int w, int h)
         Text(cr, "NEW PICTURES", w / 2.0, 38, 28, Font::Title, pal::gold, Hex(0x3A2410), 2);
         Text(cr, "Fetching car pictures...", w / 2.0, 76, 15, Font::Text, pal::cream);
         Field(cr, 252, 144, 280, 162, Hex(0xF7E6C4));  // the count is printed at (262 | 270, 153)
-        Text(cr, "pictures so far", 290, 153, 14, Font::Text, pal::cream, {0, 0, 0}, 0, 0, -1);
+        // The label goes left of the field, which sits right of the centre: together they are centred.
+        Text(cr, "Pictures so far:", 244, 153, 14, Font::Text, pal::cream, {0, 0, 0}, 0, 200, 1);
     }
 }
 RegisterImage working("working", Working);
