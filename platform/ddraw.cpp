@@ -191,10 +191,35 @@ DWORD IDirectDrawSurface3::Release()
     return 0;
 }
 
+bool IDirectDrawSurface3::IsPresented() const { return IsVisible() && g_primary == this && m_bits == 16; }
+
 void IDirectDrawSurface3::Presented(const RECT& rect)
 {
-    if (IsVisible() && g_primary == this && m_bits == 16)
-        platform::PresentPixels(m_pixels.data(), m_pitch, rect);
+    if (!IsPresented())
+        return;
+    platform::PresentPixels(m_pixels.data(), m_pitch, rect);
+    if (rect.left <= 0 && rect.top <= 0 && rect.right >= m_width && rect.bottom >= m_height)
+        m_shownAsIs = true;
+}
+
+HRESULT IDirectDrawSurface3::CopyOntoShown(const RECT& d, const BYTE* source, int sourcePitch, const RECT& s)
+{
+    const size_t rowBytes = static_cast<size_t>(d.right - d.left) * 2;
+    LONG first = d.bottom, last = d.top;
+    for (LONG y = 0; y < d.bottom - d.top; ++y) {
+        BYTE* out = m_pixels.data() + static_cast<ptrdiff_t>(d.top + y) * m_pitch + d.left * 2;
+        const BYTE* in = source + static_cast<ptrdiff_t>(s.top + y) * sourcePitch + s.left * 2;
+        if (std::memcmp(out, in, rowBytes) == 0)
+            continue;
+        std::memcpy(out, in, rowBytes);
+        first = std::min(first, d.top + y);
+        last = d.top + y + 1;
+    }
+    if (first < last)
+        platform::PresentPixels(m_pixels.data(), m_pitch, {d.left, first, d.right, last});
+    else
+        platform::PresentUnchanged();
+    return DD_OK;
 }
 
 HRESULT IDirectDrawSurface3::FillColor(const RECT& r, DWORD color)
@@ -239,6 +264,8 @@ HRESULT IDirectDrawSurface3::Copy(const RECT& d, IDirectDrawSurface3& source, co
     }
     PixelView dst{m_pixels.data(), m_pitch};
     const bool scaled = (d.right - d.left) != (sr.right - sr.left) || (d.bottom - d.top) != (sr.bottom - sr.top);
+    if (bytes == 2 && !scaled && !keyed && !mirrorX && !mirrorY && m_shownAsIs && IsPresented())
+        return CopyOntoShown(d, src.base, src.pitch, sr);
     if (bytes == 2 && !scaled)
         Copy16(dst, d, src, sr, keyed, static_cast<std::uint16_t>(key), mirrorX, mirrorY);
     else if (bytes == 1)
@@ -699,6 +726,7 @@ void LoseSurfacesForTest(bool wrongMode)
             s->m_lost = true;
             s->m_wrongMode = wrongMode && !s->m_front;
             std::fill(s->m_pixels.begin(), s->m_pixels.end(), BYTE{0});
+            s->m_shownAsIs = false;  // the window still shows the picture from before
         }
     }
 }

@@ -232,6 +232,9 @@ private:
     ~IDirectDrawSurface3();
     HRESULT Copy(const RECT& dest, IDirectDrawSurface3& source, const RECT& sourceRect, bool keyed, DWORD key, DWORD fx);
     HRESULT FillColor(const RECT& dest, DWORD color);
+    // The opaque page copy onto the shown primary: only the rows that differ are copied and presented.
+    HRESULT CopyOntoShown(const RECT& dest, const BYTE* source, int sourcePitch, const RECT& sourceRect);
+    bool IsPresented() const;
     void Presented(const RECT& rect);
     bool IsVisible() const { return (m_caps & DDSCAPS_PRIMARYSURFACE) != 0; }
 
@@ -248,6 +251,7 @@ private:
     std::vector<IDirectDrawSurface3*> m_chain;  // back buffers, owned by a flipping primary
     IDirectDrawSurface3* m_front = nullptr;      // set on a back buffer: the primary it belongs to
     RECT m_locked{};                             // last locked rectangle (the primary presents it)
+    bool m_shownAsIs = false;                    // the presented frame equals these pixels
 };
 
 class IDirectDrawClipper {

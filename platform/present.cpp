@@ -153,6 +153,8 @@ void PresentPixels(const std::uint8_t* pixels, int pitch, const RECT& rect)
     }
 }
 
+void PresentUnchanged() { ++g.presents; }
+
 void SetPresenterFullScreen(bool fullScreen)
 {
     if (g.fullScreen == fullScreen)

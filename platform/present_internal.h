@@ -13,4 +13,6 @@ void OpenPresenter(int width, int height);
 void ClosePresenter();
 // Shows one rectangle of the primary's 16-bit pixels (already clipped to the picture).
 void PresentPixels(const std::uint8_t* pixels, int pitch, const RECT& rect);
+// A present that the primary found to change nothing of the last frame: counted, nothing drawn.
+void PresentUnchanged();
 }  // namespace platform

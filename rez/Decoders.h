@@ -20,7 +20,7 @@ public:
     CSoundDecoder(RezType type, const char* extension);
     virtual ~CSoundDecoder() = default;
     // Decodes a whole sound file held in memory into 16-bit PCM; on failure the outputs are
-    // left as they were.
+    // left as they were. A folder load calls it from several threads at once.
     virtual bool Decode(const std::uint8_t* data, std::size_t size, WAVEFORMATEX& format,
                         std::vector<std::uint8_t>& pcm) = 0;
     RezType GetType() const { return m_type; }

@@ -246,3 +246,75 @@ TEST(SoundSetSilent, WithoutASoundSystemNothingLoadsOrPlays)
     EXPECT_EQ(set.UnloadPrefix("GAME", "_"), 0);
     platform::SetAudioBackend(platform::AudioBackend::Auto);
 }
+
+namespace {
+
+// A decoder of the Ogg type that refuses everything: the next decoder of the type must get
+// its turn, whatever was decoded ahead.
+class RefusingDecoder : public CSoundDecoder {
+public:
+    RefusingDecoder() : CSoundDecoder(REZ_OGG, ".OGG") {}
+    bool Decode(const std::uint8_t*, std::size_t, WAVEFORMATEX&, std::vector<std::uint8_t>&) override { return false; }
+};
+
+std::vector<std::uint8_t> Samples(const CSoundItem* item)
+{
+    if (!item || !item->m_pSound || !item->m_pSound->m_pBuffer)
+        return {};
+    void* first = nullptr;
+    void* second = nullptr;
+    DWORD firstBytes = 0, secondBytes = 0;
+    IDirectSoundBuffer* buffer = item->m_pSound->m_pBuffer;
+    if (buffer->Lock(0, item->m_pSound->m_nSize, &first, &firstBytes, &second, &secondBytes, 0) != DS_OK)
+        return {};
+    std::vector<std::uint8_t> samples(static_cast<std::uint8_t*>(first), static_cast<std::uint8_t*>(first) + firstBytes);
+    buffer->Unlock(first, firstBytes, second, secondBytes);
+    return samples;
+}
+
+}  // namespace
+
+// A folder load decodes its sounds on several threads; each must come out as the same sound
+// decoded on its own, under its own name, with the broken one left out.
+TEST_F(SoundSet, SoundsDecodedAheadMatchTheSameSoundsDecodedAlone)
+{
+    CRezWriter writer;
+    // The decoder takes the sound's size from the comment: frames x channels x 2 bytes.
+    const auto ogg = [](int channels, long rate, long frames) {
+        return fixtures::MakeOgg(channels, rate, frames, {"ORIGSIZE=" + std::to_string(frames * channels * 2)});
+    };
+    const std::vector<std::vector<std::uint8_t>> oggs{ogg(1, 22050, 3000), ogg(2, 44100, 9000), ogg(2, 11025, 500), ogg(1, 44100, 12000)};
+    for (std::size_t i = 0; i < oggs.size(); ++i)
+        ASSERT_TRUE(writer.AddEntry(i % 2 ? "SOUNDS\\DEEP" : "SOUNDS", ("TUNE" + std::to_string(i)).c_str(), REZ_OGG, oggs[i]));
+    ASSERT_TRUE(writer.AddEntry("SOUNDS", "CLICK", REZ_WAV, Wave(500)));
+    ASSERT_TRUE(writer.AddEntry("SOUNDS", "CUTSHORT", REZ_OGG, std::vector<std::uint8_t>(oggs[1].begin(), oggs[1].begin() + 200)));
+    std::vector<std::uint8_t> image;
+    ASSERT_TRUE(writer.Write(image));
+    CRezArchive archive;
+    ASSERT_TRUE(archive.Open(image.data(), image.size()));
+
+    RefusingDecoder refusing;
+    ASSERT_EQ(m_set.RegisterDecoder(&refusing), 1);
+    ASSERT_EQ(m_set.RegisterDecoder(&m_ogg), 1);
+    EXPECT_EQ(m_set.LoadFolder(archive.FindFolder("SOUNDS"), "GAME", "_"), 5);
+    EXPECT_EQ(m_set.Find("GAME_CUTSHORT"), nullptr);
+
+    CSoundSetMgr alone;
+    ASSERT_EQ(alone.Bind(&m_system, 0), 1);
+    ASSERT_EQ(alone.RegisterDecoder(&m_ogg), 1);
+    for (std::size_t i = 0; i < oggs.size(); ++i) {
+        const std::string tune = "TUNE" + std::to_string(i);
+        const std::string name = std::string(i % 2 ? "GAME_DEEP_" : "GAME_") + tune;
+        SCOPED_TRACE(name);
+        CRezFolder* folder = archive.FindFolder(i % 2 ? "SOUNDS\\DEEP" : "SOUNDS");
+        ASSERT_NE(folder, nullptr);
+        CSoundItem* single = alone.AddEntry(name.c_str(), folder->FindEntry(tune.c_str(), REZ_OGG));
+        CSoundItem* ahead = m_set.Find(name.c_str());
+        ASSERT_TRUE(single && ahead);
+        EXPECT_EQ(ahead->m_pSound->m_nBaseFrequency, single->m_pSound->m_nBaseFrequency);
+        const std::vector<std::uint8_t> samples = Samples(single);
+        EXPECT_FALSE(samples.empty());
+        EXPECT_EQ(Samples(ahead), samples);
+    }
+    alone.Clear();
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ddraw.h"
+#include "platform/pixelops.h"
 #include "platform/present.h"
 
 #include <cstring>
@@ -294,6 +295,98 @@ TEST(Presenter, WindowAndFullScreenUnderTheDummyDriver)
     device->Release();
     EXPECT_FALSE(platform::IsPresenterFullScreen());
     EXPECT_FALSE(platform::MainWindowIsFullScreen());
+    platform::CloseTestWindow();
+}
+
+// An idle game copies the same page onto the screen every frame; the copy skips the rows that
+// came out the same, so what changed (anywhere, down to the last row) and a lost screen must
+// still reach the frame buffer and the window.
+TEST(Presenter, RepeatedPageCopiesShowWhatChanged)
+{
+    ASSERT_TRUE(platform::OpenTestWindow(800, 600));
+    IDirectDraw2* device = nullptr;
+    ASSERT_EQ(DirectDrawCreate(0, &device, nullptr), DD_OK);
+    ASSERT_EQ(device->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
+    auto make = [&](DWORD caps, int w, int h) {
+        DDSURFACEDESC desc{};
+        desc.dwFlags = DDSD_CAPS | (w ? DDSD_WIDTH | DDSD_HEIGHT : 0);
+        desc.dwWidth = static_cast<DWORD>(w);
+        desc.dwHeight = static_cast<DWORD>(h);
+        desc.ddsCaps.dwCaps = caps;
+        IDirectDrawSurface3* s = nullptr;
+        EXPECT_EQ(device->CreateSurface(&desc, &s, nullptr), DD_OK);
+        return s;
+    };
+    IDirectDrawSurface3* primary = make(DDSCAPS_PRIMARYSURFACE, 0, 0);
+    IDirectDrawSurface3* page = make(0, 800, 600);
+    IDirectDrawSurface3* patch = make(0, 10, 10);
+    ASSERT_TRUE(primary && page && patch);
+    const auto fill = [](IDirectDrawSurface3* s, std::uint16_t colour) {
+        DDBLTFX fx{};
+        fx.dwFillColor = colour;
+        s->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx);
+    };
+    const auto set = [](IDirectDrawSurface3* s, int x, int y, std::uint16_t v) {
+        std::memcpy(s->Pixels() + y * s->Pitch() + x * 2, &v, 2);
+    };
+    constexpr std::uint16_t red = 0xF800, green = 0x07E0, blue = 0x001F, white = 0xFFFF, black = 0;
+    // Each present must show these pixels in the frame buffer, in the window and on the primary.
+    const auto expectShown = [&](std::initializer_list<std::tuple<int, int, std::uint16_t>> points) {
+        std::vector<std::uint16_t> frame;
+        std::vector<std::uint32_t> window;
+        int fw = 0, fh = 0, ww = 0, wh = 0;
+        ASSERT_TRUE(platform::ReadPresentedFrame565(frame, fw, fh));
+        ASSERT_TRUE(platform::ReadWindowPixelsForTest(window, ww, wh));
+        ASSERT_EQ(ww, 800);
+        for (const auto& [x, y, colour] : points) {
+            SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+            std::uint32_t expanded = 0;
+            platform::pixels::Expand565ToXrgb8888(&expanded, &colour, 1);
+            EXPECT_EQ(frame[static_cast<size_t>(y * fw + x)], colour);
+            const std::uint32_t shown = window[static_cast<size_t>(y * ww + x)];
+            for (int shift : {0, 8, 16})  // SDL widens 5-6-5 its own way: within a step
+                EXPECT_NEAR(static_cast<int>((shown >> shift) & 0xFF), static_cast<int>((expanded >> shift) & 0xFF), 8)
+                    << std::hex << shown;
+            std::uint16_t onPrimary;
+            std::memcpy(&onPrimary, primary->Pixels() + y * primary->Pitch() + x * 2, 2);
+            EXPECT_EQ(onPrimary, colour);
+        }
+    };
+    const auto copyPage = [&] {
+        const int before = platform::PresentCount();
+        ASSERT_EQ(primary->Blt(nullptr, page, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+        EXPECT_EQ(platform::PresentCount(), before + 1) << "an unchanged copy still counts as a present";
+    };
+
+    fill(page, red);
+    copyPage();
+    copyPage();
+    expectShown({{0, 0, red}, {799, 599, red}});
+    set(page, 799, 599, green);
+    set(page, 0, 300, blue);
+    copyPage();
+    expectShown({{0, 0, red}, {0, 300, blue}, {799, 599, green}, {798, 599, red}});
+
+    // A partial copy from another surface's corner, then the whole page over it again.
+    fill(patch, white);
+    RECT corner{10, 590, 20, 600}, source{0, 0, 10, 10};
+    ASSERT_EQ(primary->Blt(&corner, patch, &source, DDBLT_WAIT, nullptr), DD_OK);
+    expectShown({{10, 599, white}, {19, 590, white}, {20, 599, red}});
+    copyPage();
+    expectShown({{10, 599, red}, {19, 590, red}, {799, 599, green}});
+
+    // Lost surfaces come back black: the black page copied onto the black primary must still
+    // replace the red picture the window shows.
+    LoseSurfacesForTest();
+    ASSERT_EQ(primary->Restore(), DD_OK);
+    ASSERT_EQ(page->Restore(), DD_OK);
+    copyPage();
+    expectShown({{0, 0, black}, {799, 599, black}});
+
+    patch->Release();
+    page->Release();
+    primary->Release();
+    device->Release();
     platform::CloseTestWindow();
 }
 

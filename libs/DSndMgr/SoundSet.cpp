@@ -4,8 +4,10 @@
 #include "rez/Decoders.h"
 #include "rez/RezArchive.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 int g_bSoundEnabled = 1;
@@ -101,7 +103,13 @@ int CSoundItem::CreateDecoded(const BYTE* data, std::size_t size, CSoundDecoder*
         return 0;
     WAVEFORMATEX format;
     std::vector<std::uint8_t> pcm;  // freed whether or not a sound is made
-    if (!decoder->Decode(data, size, format, pcm) || pcm.empty() || pcm.size() > 0xFFFFFFFFu)
+    return decoder->Decode(data, size, format, pcm) ? CreateFromPcm(format, pcm) : 0;
+}
+
+int CSoundItem::CreateFromPcm(const WAVEFORMATEX& format, const std::vector<std::uint8_t>& pcm)
+{
+    CSoundMgr* system = SoundSystem();
+    if (!system || pcm.empty() || pcm.size() > 0xFFFFFFFFu)
         return 0;
     m_pSound = system->CreateFromFormat(&format, pcm.data(), static_cast<DWORD>(pcm.size()), kSoundItemBufferFlags, 0);
     return m_pSound ? 1 : 0;
@@ -163,13 +171,52 @@ CSoundDecoder* CSoundSetMgr::DecoderFor(std::uint32_t type) const
     return nullptr;
 }
 
+void CSoundSetMgr::CollectDecodable(CRezFolder* folder, std::vector<DecodedAhead>& sounds) const
+{
+    for (CRezFolder* sub = folder->GetFirstFolder(); sub; sub = folder->GetNextFolder(sub))
+        CollectDecodable(sub, sounds);
+    for (CRezTypeGroup* group = folder->GetFirstTypeGroup(); group; group = folder->GetNextTypeGroup(group)) {
+        CSoundDecoder* decoder = group->GetType() == REZ_WAV ? nullptr : DecoderFor(group->GetType());
+        for (CRezEntry* entry = decoder ? folder->GetFirstEntry(group) : nullptr; entry; entry = folder->GetNextEntry(entry)) {
+            // Read here, on the loading thread: the archive is never read concurrently.
+            DecodedAhead sound;
+            sound.entry = entry;
+            sound.decoder = decoder;
+            sound.bytes.resize(entry->GetSize());
+            if (!sound.bytes.empty() && entry->Read(sound.bytes.data(), entry->GetSize(), 0) == entry->GetSize())
+                sounds.push_back(std::move(sound));
+        }
+    }
+}
+
 int CSoundSetMgr::LoadFolder(CRezFolder* folder, const char* prefix, const char* separator)
 {
     if (m_bNoSound || !folder)
         return 0;
+    // The decoders run on every core; the sounds are then made here in the folder's order.
+    CollectDecodable(folder, m_Ahead);
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers(std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), m_Ahead.size()));
+    for (std::thread& worker : workers)
+        worker = std::thread([&] {
+            for (std::size_t i; (i = next++) < m_Ahead.size();) {
+                DecodedAhead& sound = m_Ahead[i];
+                sound.decoded = sound.decoder->Decode(sound.bytes.data(), sound.bytes.size(), sound.format, sound.pcm);
+                sound.bytes = {};
+            }
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    const int added = LoadTree(folder, prefix, separator);
+    m_Ahead.clear();
+    return added;
+}
+
+int CSoundSetMgr::LoadTree(CRezFolder* folder, const char* prefix, const char* separator)
+{
     int added = 0;
     for (CRezFolder* sub = folder->GetFirstFolder(); sub; sub = folder->GetNextFolder(sub))
-        added += LoadFolder(sub, JoinName(prefix, separator, sub->GetName()).c_str(), separator);
+        added += LoadTree(sub, JoinName(prefix, separator, sub->GetName()).c_str(), separator);
     for (CRezTypeGroup* group = folder->GetFirstTypeGroup(); group; group = folder->GetNextTypeGroup(group)) {
         for (CRezEntry* entry = folder->GetFirstEntry(group); entry; entry = folder->GetNextEntry(entry)) {
             const std::string name = JoinName(prefix, separator, entry->GetName());
@@ -198,7 +245,18 @@ CSoundItem* CSoundSetMgr::Add(const char* name, CRezEntry* entry, CSoundDecoder*
     if (m_bNoSound || !name || !entry || Find(name))
         return nullptr;
     auto item = std::make_unique<CSoundItem>(this, static_cast<std::int32_t>(m_Items.size()));
-    if (!(decoder ? item->LoadDecoded(entry, decoder) : item->LoadWave(entry)))
+    const auto ahead = std::find_if(m_Ahead.begin(), m_Ahead.end(), [&](const DecodedAhead& sound) {
+        return sound.entry == entry && sound.decoder == decoder && sound.decoder;
+    });
+    int made = 0;
+    if (ahead != m_Ahead.end()) {
+        made = ahead->decoded && item->CreateFromPcm(ahead->format, ahead->pcm);
+        ahead->entry = nullptr;  // taken: the samples go with the item
+        ahead->pcm = {};
+    } else {
+        made = decoder ? item->LoadDecoded(entry, decoder) : item->LoadWave(entry);
+    }
+    if (!made)
         return nullptr;
     return Store(name, std::move(item));
 }

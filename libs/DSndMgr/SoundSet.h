@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CRezEntry;
 class CRezFolder;
@@ -50,6 +51,8 @@ public:
     int LoadDecoded(CRezEntry* entry, CSoundDecoder* decoder);
     int CreateWave(const BYTE* data, std::size_t size);
     int CreateDecoded(const BYTE* data, std::size_t size, CSoundDecoder* decoder);
+    // From samples a decoder gave (the folder load decodes them ahead on other threads).
+    int CreateFromPcm(const WAVEFORMATEX& format, const std::vector<std::uint8_t>& pcm);
 
     CSoundBuffer* m_pSound = nullptr;
     std::uint32_t m_nLastPlayTime = 0;
@@ -113,6 +116,17 @@ public:
     std::uint32_t m_nDefaultRepeatInterval = 0;  // ms, for new items
 
 private:
+    // One folder entry decoded on a worker thread while the folder loads.
+    struct DecodedAhead {
+        CRezEntry* entry = nullptr;
+        CSoundDecoder* decoder = nullptr;
+        std::vector<std::uint8_t> bytes;
+        bool decoded = false;
+        WAVEFORMATEX format{};
+        std::vector<std::uint8_t> pcm;
+    };
+    void CollectDecodable(CRezFolder* folder, std::vector<DecodedAhead>& sounds) const;
+    int LoadTree(CRezFolder* folder, const char* prefix, const char* separator);
     CSoundItem* Store(const char* name, std::unique_ptr<CSoundItem> item);
     CSoundItem* Add(const char* name, CRezEntry* entry, CSoundDecoder* decoder);
     CSoundDecoder* DecoderFor(std::uint32_t type) const;
@@ -123,4 +137,5 @@ private:
     CSoundDecoder* m_apDecoders[kDecoderSlots] = {};  // the application's; filled from the first
     int m_nPanCentre = 400;
     int m_nDisplayWidth = 800;
+    std::vector<DecodedAhead> m_Ahead;  // while LoadFolder runs; each result is taken once
 };
