@@ -8,15 +8,26 @@
 #include <string>
 #include <vector>
 
+#include "app/AppGlobals.h"
 #include "app/Codec.h"
+#include "app/Commands.h"
+#include "app/GameApp.h"
+#include "app/GameState.h"
+#include "app/SaveGames.h"
 #include "game/CargoGrid.h"
+#include "game/GameCommands.h"
+#include "game/GameGlobals.h"
 #include "game/LevelParams.h"
 #include "game/Piece.h"
+#include "game/PlayScreen.h"
 #include "game/TrackLayout.h"
+#include "game/Train.h"
 #include "pictures/PictureDatabase.h"
 #include "libs/DDrawMgr/ImageReaders.h"
 #include "platform/bytes.h"
 #include "platform/imaging.h"
+#include "platform/messages.h"
+#include "platform/random.h"
 #include "rez/RezWriter.h"
 #include "sprites/SpriteStream.h"
 #include "sprites/TileMap.h"
@@ -24,6 +35,7 @@
 #include "support/image_fixtures.h"
 #include "support/ogg_fixtures.h"
 #include "support/picture_fixtures.h"
+#include "support/program_harness.h"
 #include "support/sound_fixture.h"
 #include "support/sprite_world.h"
 
@@ -397,7 +409,54 @@ void DownloadSeeds()
     }
 }
 
+// Real saved games: a seeded game of each mode, at its first level and at a late one with
+// three trains, played until a train stands at the station and saved the player's way. The
+// seed is the mode byte and the plain block the file holds.
+void SaveBlockSeeds()
+{
+    struct Game {
+        int mode, startLevel;
+        const char* name;
+    };
+    for (const Game& game : {Game{PLAYMODE_SCENIC, 1, "scenic_level1"}, Game{PLAYMODE_QUORVIK, 1, "quorvik_level1"},
+                             Game{PLAYMODE_SCENIC, 25, "scenic_level25"}, Game{PLAYMODE_QUORVIK, 25, "quorvik_level25"}}) {
+        ProgramHarness harness;
+        if (!harness.Start())
+            std::exit(1);
+        harness.RunFrames(3);
+        g_nPlayMode = game.mode;
+        g_nStartLevel = game.startLevel;
+        SRand(4321);
+        PostMessage(g_hMainWnd, WM_COMMAND, CMD_STARTGAME, 0);
+        bool standing = false;
+        for (int i = 0; i < 3000 && !standing; ++i) {
+            harness.RunFrames(1);
+            CStateBase* current = harness.Program().states.Current();
+            if (current && current->m_nId == GS_GAMEPLAY)
+                harness.Press(VK_RETURN);  // the level's tips
+            auto* play = dynamic_cast<CPlayScreen*>(current);
+            standing = play && play->Phase() == PHASE_PLAYING && g_TrackLayout.AnyTrainInState(TRAINSTATE_ATSTATION);
+        }
+        harness.RunFrames(20);
+        PostMessage(g_hMainWnd, WM_COMMAND, CMD_SAVEANDQUIT, 0);
+        harness.RunFrames(3);
+        std::vector<std::uint8_t> file;
+        Bytes plain(kSaveFileSize);
+        std::size_t n = 0;
+        if (!standing || !ReadWholeFile(g_pGameApp->SaveFilePath(game.mode), file, kSaveFileSize) ||
+            !ParseSaveFile(file, game.mode, plain.data(), plain.size(), &n)) {
+            std::fprintf(stderr, "no saved game of %s\n", game.name);
+            std::exit(1);
+        }
+        plain.resize(n);
+        Seed("fuzz_save_block", game.name, Prefixed(game.mode == PLAYMODE_QUORVIK ? 1 : 0, plain));
+    }
+}
+
 }  // namespace
+
+// Caches that system libraries keep for the life of the process are not our leaks.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
 int main(int argc, char** argv)
 {
@@ -406,6 +465,10 @@ int main(int argc, char** argv)
         return 2;
     }
     g_out = argv[1];
+    // The saved games come from a program that runs headless, without a sound card.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("BRAKKEL_HEADLESS", "1", 1);
     ArchiveSeeds();
     PictureSeeds();
     ScriptSeeds();
@@ -420,5 +483,6 @@ int main(int argc, char** argv)
     LeaderBoardSeeds();
     HttpAnswerSeeds();
     DownloadSeeds();
+    SaveBlockSeeds();
     return 0;
 }
