@@ -221,21 +221,26 @@ Run RunProgram(int frames, bool sdlDummy)
     return run;
 }
 
-// The title's idle CPU: two runs that differ only in frames spent on the title (the logos
-// take the first ~12 s), so the difference is the title alone. Percent of one core.
+// The title's idle CPU: two runs that differ only in frames spent on the title, so the
+// difference is the title alone. The logos before it take about 12 s at any frame rate: two
+// short runs find the rate; the title counts from 17 s on, for 20 s. Percent of one core.
 void TitleIdleCpu(benchmark::State& state)
 {
     const bool sdlDummy = state.range(0) != 0;
-    constexpr int kBefore = 1000, kOnTitle = 300;
+    constexpr int kProbe = 100;
     for (auto _ : state) {
-        const Run shorter = RunProgram(kBefore, sdlDummy), longer = RunProgram(kBefore + kOnTitle, sdlDummy);
-        if (shorter.status != 0 || longer.status != 0) {
+        const Run probe = RunProgram(kProbe, sdlDummy), probe3 = RunProgram(3 * kProbe, sdlDummy);
+        const double framesPerMs = 2 * kProbe / (probe3.wallMs - probe.wallMs);
+        const int before = static_cast<int>(17000 * framesPerMs), onTitle = static_cast<int>(20000 * framesPerMs);
+        const Run shorter = RunProgram(before, sdlDummy), longer = RunProgram(before + onTitle, sdlDummy);
+        if (probe.status != 0 || probe3.status != 0 || shorter.status != 0 || longer.status != 0) {
             state.SkipWithError("the program did not end normally");
             return;
         }
         const double wall = longer.wallMs - shorter.wallMs;
         state.counters["cpu_percent"] = 100 * (longer.cpuMs - shorter.cpuMs) / wall;
-        state.counters["fps"] = kOnTitle * 1e3 / wall;
+        state.counters["fps"] = onTitle * 1e3 / wall;
+        state.counters["logo_fps"] = framesPerMs * 1e3;
     }
 }
 BENCHMARK(TitleIdleCpu)->ArgName("sdl_dummy")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
