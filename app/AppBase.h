@@ -41,7 +41,7 @@ public:
     void SetTargetFps(int fps);
     void RestartFpsWindow(bool clearFps);
     void ResetFrameTimes();
-    // Returns once n ms have passed: sleeps, and spins only the last millisecond or two.
+    // Returns once n ms have passed: sleeps, and spins only the last fraction of a millisecond.
     void WaitMs(std::uint32_t n);
     // Measures the frame delta, holds the frame-rate cap and counts frames; returns 1.
     int FrameStep();

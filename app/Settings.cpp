@@ -154,7 +154,7 @@ bool CGameSettings::Save(const char* iniPath, const CSettingsShutdownState& stat
     ok &= WriteIniInt("Misc", "NumRuns", m_nNumRuns, iniPath);
 
     if (links.saveHomeScores)
-        links.saveHomeScores(iniPath);
+        ok &= links.saveHomeScores(iniPath);
 
     ok &= WritePrivateProfileStringA("Misc", "HighScoreDefaultName", m_sHighScoreDefaultName.substr(0, kMaxHighScoreNameLength).c_str(), iniPath) != FALSE;
     ok &= WriteBool("Misc", "DisableWorldRecords", m_bDisableWorldRecords, iniPath);

@@ -24,8 +24,9 @@ struct CSettingsLinks {
     std::function<void(int storedTrack)> pickFirstMusicTrack;
     // The [Scores] step of the load: both home tables' Init and LoadFromIni.
     std::function<void(const char* iniPath)> loadHomeScores;
-    // The [Scores] step of the save: both home tables' SaveToIni, then Term.
-    std::function<void(const char* iniPath)> saveHomeScores;
+    // The [Scores] step of the save: both home tables' SaveToIni, then Term; false when one
+    // was not written.
+    std::function<bool(const char* iniPath)> saveHomeScores;
 };
 
 // What the program knows at shut-down that the record does not hold.

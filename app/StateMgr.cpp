@@ -1,5 +1,6 @@
 #include "app/StateMgr.h"
 
+#include "game/CityDialog.h"
 #include "game/PlayScreen.h"
 #include "pictures/CreateScreen.h"
 #include "pictures/DownloadDialog.h"
@@ -171,6 +172,8 @@ CStateBase* NewOwnScreen(int id)
         return new CLevelDialog;
     case GS_GAMEPLAY:
         return new CTipsDialog;
+    case GS_CITY:
+        return new CCityDialog;
     case GS_LOAD:
         return new CLoadDialog;
     case GS_PICTURE:

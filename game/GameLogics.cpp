@@ -4,13 +4,18 @@
 #include <array>
 
 #include "app/AppGlobals.h"
+#include "game/BonusRound.h"
+#include "game/CityLogics.h"
+#include "game/Effects.h"
 #include "game/GameCommands.h"
 #include "game/GameGlobals.h"
 #include "game/GameServices.h"
+#include "game/LevelEnd.h"
 #include "game/LogicFades.h"
 #include "game/PieceLogic.h"
 #include "game/PowerUps.h"
 #include "game/ScorePopups.h"
+#include "game/ScreenSwap.h"
 #include "game/SoundCues.h"
 #include "game/TrainLogics.h"
 #include "libs/DDrawMgr/ImageSet.h"
@@ -160,7 +165,7 @@ constexpr std::array<GameLogicEntry, 49> kGameLogics{{
     {"ScoreAlphaDestLogic", ScoreAlphaDestLogic},
     {"ScoreSingleAddLogic", ScoreSingleAddLogic},
     {"FireworksBallLogic", nullptr},
-    {"ExplodeImagePiecesLogic", nullptr},
+    {"ExplodeImagePiecesLogic", ExplodeImagePiecesLogic},
     {"PieceLogic", PieceLogic},
     {"CargoDoorLogic", CargoDoorLogic},
     {"PieceShadowLogic", PieceShadowLogic},
@@ -171,22 +176,22 @@ constexpr std::array<GameLogicEntry, 49> kGameLogics{{
     {"TrainTimerDigitLogic", TrainTimerDigitLogic},
     {"TrainClickSignLogic", TrainClickSignLogic},
     {"TrainLightLogic", TrainLightLogic},
-    {"CitySignLogic", nullptr},
-    {"CityIntroPlateLogic", nullptr},
-    {"CityIntroPlateShadowLogic", nullptr},
-    {"CityTimerSignLogic", nullptr},
-    {"LevelEndHardcoreLogic", nullptr},
-    {"LevelEndCasualLogic", nullptr},
-    {"LevelEndBonusLogic", nullptr},
-    {"LevelEndShadowLogic", nullptr},
-    {"WiperLogic", nullptr},
-    {"BonusConductorLogic", nullptr},
-    {"BonusSignLogic", nullptr},
-    {"BonusSignShadowLogic", nullptr},
-    {"BonusInstructionsLogic", nullptr},
-    {"BonusInstructionsShadowLogic", nullptr},
-    {"EffectRainDropLogic", nullptr},
-    {"EffectSnowFlakeLogic", nullptr},
+    {"CitySignLogic", CitySignLogic},
+    {"CityIntroPlateLogic", CityIntroPlateLogic},
+    {"CityIntroPlateShadowLogic", CityIntroPlateShadowLogic},
+    {"CityTimerSignLogic", CityTimerSignLogic},
+    {"LevelEndHardcoreLogic", LevelEndHardcoreLogic},
+    {"LevelEndCasualLogic", LevelEndCasualLogic},
+    {"LevelEndBonusLogic", LevelEndBonusLogic},
+    {"LevelEndShadowLogic", LevelEndShadowLogic},
+    {"WiperLogic", WiperLogic},
+    {"BonusConductorLogic", BonusConductorLogic},
+    {"BonusSignLogic", BonusSignLogic},
+    {"BonusSignShadowLogic", BonusSignShadowLogic},
+    {"BonusInstructionsLogic", BonusInstructionsLogic},
+    {"BonusInstructionsShadowLogic", BonusInstructionsShadowLogic},
+    {"EffectRainDropLogic", EffectRainDropLogic},
+    {"EffectSnowFlakeLogic", EffectSnowFlakeLogic},
 }};
 
 }  // namespace
@@ -344,21 +349,9 @@ int GameOverSignLogic(CSprite* sprite)
 
 int GameOverSignShadowLogic(CSprite* sprite)
 {
-    CLogic& logic = *sprite->m_pLogic;
-    const CSprite* sign = sprite->GetLinked();
-    if (!sign) {
-        HideAndDelete(sprite);
+    const CSprite* sign = FollowSign(sprite, "GAME_SIGNS_GAMEOVER_DROPSHADOW", kShadowAlpha, kStateRunning);
+    if (!sign)
         return 0;
-    }
-    if (logic.m_nEvent == kLogicEventNew) {
-        sprite->SetFlag(kSpriteNoCollision);
-        SetSpriteZ(sprite, sign->m_nZ - 1);
-        sprite->SetImageSet("GAME_SIGNS_GAMEOVER_DROPSHADOW");
-        sprite->m_nAlpha = kShadowAlpha;
-        sprite->m_nRenderFlags |= kRenderTranslucent;
-        sprite->m_rcClip = RECT{0, 0, 799, 453};
-        logic.m_nEvent = kStateRunning;
-    }
     const bool signFadingIn = sign->m_pLogic && sign->m_pLogic->m_nEvent == kStateFadeIn;
     sprite->m_nAlpha = signFadingIn && sign->m_nAlpha > kShadowAlpha ? sign->m_nAlpha : kShadowAlpha;
     sprite->m_nX = sign->m_nX + 5;

@@ -1,6 +1,7 @@
 #include "game/LogicFades.h"
 
 #include "app/AppGlobals.h"
+#include "sprites/Logic.h"
 #include "sprites/Sprite.h"
 
 std::int64_t GameNow() { return g_nGameClock; }
@@ -49,4 +50,25 @@ void SetSpriteZ(CSprite* sprite, std::int32_t z)
         return;
     sprite->m_nZ = z;
     sprite->SetFlag(kSpriteResort);
+}
+
+const CSprite* FollowSign(CSprite* shadow, const char* setName, std::uint8_t alpha, std::int32_t state)
+{
+    const CSprite* sign = shadow->GetLinked();
+    if (!sign) {
+        HideAndDelete(shadow);
+        return nullptr;
+    }
+    CLogic& logic = *shadow->m_pLogic;
+    if (logic.m_nEvent == kLogicEventNew) {
+        shadow->SetFlag(kSpriteNoCollision);
+        SetSpriteZ(shadow, sign->m_nZ - 1);
+        if (setName)
+            shadow->SetImageSet(setName);
+        shadow->m_nAlpha = alpha;
+        shadow->m_nRenderFlags |= kRenderTranslucent;
+        shadow->m_rcClip = RECT{0, 0, 799, 453};
+        logic.m_nEvent = state;
+    }
+    return sign;
 }

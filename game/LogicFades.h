@@ -18,6 +18,11 @@ bool FadeIn(CSprite* sprite, std::int64_t now, std::int64_t start, std::int64_t 
 bool FadeOut(CSprite* sprite, std::int64_t now, std::int64_t start, std::int64_t end);
 // Hidden, and flagged for deletion.
 void HideAndDelete(CSprite* sprite);
+// A sign's drop shadow: the sign it follows (its linked sprite), or null once the sign is gone,
+// when the shadow hides and deletes itself. Its first call puts it one z below the sign, with
+// the image set (none: the one it has), translucent at `alpha`, clipped to the play area, in
+// `state`.
+const CSprite* FollowSign(CSprite* shadow, const char* setName, std::uint8_t alpha, std::int32_t state);
 // z = z, re-sorted when that changed.
 void SetSpriteZ(CSprite* sprite, std::int32_t z);
 // The game clock as the timed Logics read it.

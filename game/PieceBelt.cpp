@@ -1,6 +1,7 @@
 #include "game/PieceBelt.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -233,6 +234,12 @@ const std::uint8_t* ReadBeltRecord(const std::uint8_t* pos, const std::uint8_t* 
         pos = bytes::GetU32(pos, end, value);
     record.count = record.header[1];
     if (!pos || record.count < 0 || record.count > CPieceBelt::kMaxIds)
+        return nullptr;
+    // The next frame turns the carried fraction into whole pixels: it must be one.
+    for (std::uint32_t value : record.speeds)
+        if (!std::isfinite(BitsFloat(value)))
+            return nullptr;
+    if (std::fabs(BitsFloat(record.speeds[3])) > 1.0f)
         return nullptr;
     for (int i = 0; i < record.count; ++i) {
         BeltPieceRecord& r = record.pieces[static_cast<std::size_t>(i)];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "app/AppGlobals.h"
@@ -10,7 +11,11 @@
 #include "app/Framework.h"
 #include "app/GameApp.h"
 #include "app/StateMgr.h"
+#include "game/BonusRound.h"
 #include "game/CheatWords.h"
+#include "game/Cities.h"
+#include "game/CityDialog.h"
+#include "game/CityLogics.h"
 #include "game/GameCommands.h"
 #include "game/GameGlobals.h"
 #include "game/GameLogics.h"
@@ -22,10 +27,12 @@
 #include "game/PieceLogic.h"
 #include "game/ProgressMeter.h"
 #include "game/ScorePopups.h"
+#include "game/ScreenSwap.h"
 #include "game/SoundCues.h"
 #include "game/TrackLayout.h"
 #include "game/Train.h"
 #include "game/TrainCar.h"
+#include "game/Transitions.h"
 #include "gui/GuiImageControls.h"
 #include "libs/DDrawMgr/DisplayPages.h"
 #include "libs/DDrawMgr/ImageSet.h"
@@ -52,8 +59,6 @@ CGuiMgr g_PlayButtons;
 
 namespace {
 
-// Sent by the CITY dialog.
-constexpr int CMD_CITYCHOSEN = 43073;
 // Message boxes.
 constexpr int BOX_ENDCONFIRM = 42058;
 constexpr int BOX_QUIT = 42046;
@@ -63,7 +68,6 @@ constexpr int BOX_NOTICE = 42064;
 constexpr int kHintsLastLevel = 4;
 constexpr int kHeldTooLongMs = 15000;
 constexpr int kMaxPlayLevel = CLevelParams::kMaxLevel;
-
 
 CFramework* Root() { return g_ScreenServices.framework; }
 CStateMgr* States() { return DialogStateMgr(); }
@@ -88,37 +92,17 @@ CTrain* FirstTrainWithCar()
 }
 
 // ---------------------------------------------------------------------------------------------
-// The level flow's pieces that PLAY calls: the city chooser, the city and level-end signs, the
-// bonus round, the transitions and the CITY and tips dialogs. Each call below is where that
-// piece plugs in; until it exists the flow goes on as if it had run at once.
+// The level's city, and the sign that ends it
 
-int CurrentCityNumber() { return 1; }
-int CurrentCityTerrain() { return TERRAIN_GRASS; }
-void TakeChosenCity(int) {}
-void TakeNewCity() {}
-std::uint8_t* SaveCityChooser(std::uint8_t* pos, const std::uint8_t*) { return pos; }
-const std::uint8_t* LoadCityChooser(const std::uint8_t* pos, const std::uint8_t*) { return pos; }
-bool IsBonusRoundSavable() { return true; }
-void SpawnBonusConductor() {}
-void RemoveBonusConductor() {}
-std::uint8_t* SaveBonusRound(std::uint8_t* pos, const std::uint8_t* end) { return bytes::PutI32(pos, end, 0); }
-const std::uint8_t* LoadBonusRound(const std::uint8_t* pos, const std::uint8_t* end)
-{
-    std::int32_t value = 0;
-    return bytes::GetI32(pos, end, value);
-}
-void CopyPreparedScreen() {}
-void CrossFadeToNewLevel(int) {}
-void RevealScreen(int) {}
-// The CITY dialog answers with CMD_CITYCHOSEN; without it the next level follows at once.
-void PushCityDialog() { Post(CMD_CITYCHOSEN, 0); }
+int CurrentCityNumber() { return g_CityChooser.Current().nId; }
+int CurrentCityTerrain() { return g_CityChooser.Current().nGroup; }
 const char* LevelEndSignLogic()
 {
     if (g_nPlayMode == PLAYMODE_QUORVIK)
         return IsBonusLevel() ? "LevelEndBonusLogic" : "LevelEndHardcoreLogic";
     return "LevelEndCasualLogic";
 }
-// The sign posts the next phase when it is closed; without it the next level follows.
+// The sign posts the next phase when it is closed; should it not be made, the next level follows.
 constexpr int kNoSignNextLevelMs = 2500;
 
 // ---------------------------------------------------------------------------------------------
@@ -221,6 +205,7 @@ bool CPlayScreen::Enter(int id, int p1, int p2, int flags)
     SetUpDisplays();
     g_MainBelt.Init(BELT_MAIN);
     g_SinglesBelt.Init(BELT_SINGLES);
+    g_CityChooser.Init();
     g_ProgressMeter.Init(21, 479, 750, CProgressMeter::kKindSingle);
     CSpriteMgr* sprites = root->m_pSpriteMgr.get();
     sprites->CreateSprite(kCargoDoorId, 0, 0, 10, "CargoDoorLogic", 0);
@@ -242,8 +227,8 @@ bool CPlayScreen::Enter(int id, int p1, int p2, int flags)
         m_pLevelDisplay->Draw();
         g_PlayButtons.Draw(false);
         sprites->Update(true);
-        Render();
-        RevealScreen(500);
+        DrawSceneOntoBackPage();
+        RevealRandom(500);
     } else {
         SetPhase(PHASE_STARTLEVEL);
     }
@@ -471,7 +456,7 @@ bool CPlayScreen::StartLevel()
     g_LevelParams.Set(g_nLevel, g_nPlayMode);
     if (g_nChosenCity > 0) {
         const int terrain = CurrentCityTerrain();
-        TakeChosenCity(g_nChosenCity);
+        g_CityChooser.Take(g_nChosenCity);
         if (CurrentCityTerrain() != terrain)
             CTrackLayout::UnloadTerrain(terrain);
     }
@@ -486,7 +471,6 @@ bool CPlayScreen::StartLevel()
     g_SinglesBelt.Init(BELT_SINGLES);
     for (int i = StartingSingles(g_nLevel, g_nPlayMode, IsBonusLevel()); i > 0; --i)
         g_SinglesBelt.SpawnPiece();
-    g_nBeltGap = BeltGapForLevel(g_nLevel);
     g_ProgressMeter.SetMaximum(MeterMaximum(g_nLevel, g_nPlayMode, IsBonusLevel()));
     g_ProgressMeter.m_nCurrent = g_ProgressMeter.m_nTargetSegments = g_ProgressMeter.m_nDrawnSegments = 0;
     g_ProgressMeter.m_nEmptyCountdown = 0;
@@ -498,9 +482,11 @@ bool CPlayScreen::StartLevel()
     m_pLevelDisplay->Draw();
     g_PlayButtons.Draw(false);
     sprites->Update(true);
+    DrawSceneOntoBackPage();
     if (g_nLevel >= 2)
         PlayLevelChangeCue();
-    CrossFadeToNewLevel(1000);
+    SwapNewScreen();
+    CrossFade(1000);
     Redraw(false);
     SchedulePhase(PHASE_TIPS, 650);
     return true;
@@ -514,7 +500,10 @@ bool CPlayScreen::ShowTipIfAvailable()
     if (!sets)
         return false;
     const TipPage page = TipPageOf(TipShown(g_nTipIndex, g_nPlayMode), g_nPlayMode);
-    sets->LoadIndex(page.pszSet, page.nFrame, GameArchive(), page.pszFolder);
+    // "GAME_TIPS" lives in "GAME_IMAGES_TIPS".
+    std::string folder = page.pszSet;
+    folder.insert(folder.find('_') + 1, "IMAGES_");
+    sets->LoadIndex(page.pszSet, page.nFrame, GameArchive(), folder.c_str());
     const CImageSet* set = sets->Find(page.pszSet);
     return set && set->GetImage(page.nFrame) && PushTipsDialog(true);
 }
@@ -549,8 +538,8 @@ bool CPlayScreen::ShowCityPlate()
         return SetPhase(PHASE_PLAYING);
     PlayCityPlateIntroCue();
     plate->SetImageSetFrame("GAME_CITYPLATES", frame);
-    plate->m_pLogic->m_anData[0] = CMD_GOTOPHASE;
-    plate->m_pLogic->m_anData[1] = PHASE_PLAYING;
+    plate->m_pLogic->m_anData[kPlateCommand] = CMD_GOTOPHASE;
+    plate->m_pLogic->m_anData[kPlateParam] = PHASE_PLAYING;
     return true;
 }
 
@@ -597,11 +586,11 @@ bool CPlayScreen::NextLevel()
     const bool endedBonus = IsBonusLevel();
     g_nLevel = std::min(g_nLevel + 1, kMaxPlayLevel);
     if (g_nPlayMode == PLAYMODE_SCENIC && g_nLevel % 2 == 1) {
-        PushCityDialog();
+        PushCityDialog(false);
         return true;
     }
     if (g_nPlayMode == PLAYMODE_QUORVIK && endedBonus)
-        TakeNewCity();
+        g_CityChooser.Take(g_CityChooser.Choose());
     PlayNextMusicTrack(3000);
     SchedulePhase(PHASE_STARTLEVEL, 500);
     return true;
@@ -667,15 +656,23 @@ bool CPlayScreen::Redraw(bool noPresent)
     m_pLevelDisplay->Draw();
     g_ProgressMeter.Draw(false);
     g_PlayButtons.Draw(true);
+    DrawSceneOntoBackPage();
+    if (!noPresent) {
+        root->m_pDisplayPages->Present();
+        RestoreBackPage(*root);
+    }
+    return true;
+}
+
+void CPlayScreen::DrawSceneOntoBackPage()
+{
+    CFramework* root = Root();
+    if (!FrameworkReadyToDraw(root))
+        return;
     CDisplayPages& pages = *root->m_pDisplayPages;
     CDirSurf* back = pages.BackPage()->Surface();
     root->m_pEffectsList->DrawAll(back, pages.ThirdPage() ? pages.ThirdPage()->Surface() : nullptr, 0);
     root->m_pSpriteMgr->DrawAll(back);
-    if (!noPresent) {
-        pages.Present();
-        RestoreBackPage(*root);
-    }
-    return true;
 }
 
 void CPlayScreen::BuildButtons()
@@ -1054,7 +1051,7 @@ std::uint8_t* CPlayScreen::SaveState(std::uint8_t* start, std::size_t capacity)
     pos = pos ? g_SinglesBelt.Save(pos, end) : nullptr;
     pos = pos ? g_PictureDatabase.SkipGameBlock(pos) : nullptr;
     pos = pos ? g_LevelParams.Save(pos, end) : nullptr;
-    pos = pos ? SaveCityChooser(pos, end) : nullptr;
+    pos = pos ? g_CityChooser.Save(pos, end) : nullptr;
     pos = pos ? g_TrackLayout.Save(pos, end) : nullptr;
     pos = pos ? g_CheatWords.Save(pos, end) : nullptr;
     pos = pos ? m_pScoreDisplay->Save(pos, end) : nullptr;
@@ -1124,18 +1121,20 @@ bool CPlayScreen::LoadState(const std::uint8_t* start, std::size_t length)
     pos = pos ? CPieceBelt::Check(pos, end) : nullptr;
     pos = pos ? g_PictureDatabase.SkipGameBlock(pos) : nullptr;
     pos = pos ? params.Load(pos, end) : nullptr;
-    pos = pos ? LoadCityChooser(pos, end) : nullptr;
+    pos = pos ? CCityChooser().Load(pos, end) : nullptr;
     pos = pos ? layout.Read(pos, end) : nullptr;
     pos = pos ? cheats.Load(pos, end) : nullptr;
     for (CNumberDisplay& display : displays)
         pos = pos ? display.Load(pos, end) : nullptr;
     pos = pos ? meter.Load(pos, end) : nullptr;
-    pos = pos ? LoadBonusRound(pos, end) : nullptr;
+    std::int32_t bonusRound = 0;
+    pos = pos ? bytes::GetI32(pos, end, bonusRound) : nullptr;
+    const bool bonusOk = bonusRound == 0 || (bonusRound == 1 && params.m_nBonusRound != 0);
     std::int32_t held[3] = {};
     for (std::int32_t& value : held)
         pos = pos ? bytes::GetI32(pos, end, value) : nullptr;
     const bool heldOk = held[0] == 0 || (FindPieceKind(held[0]) && held[2] >= 0 && held[2] <= 15);
-    pos = pos && heldOk ? ReadInts(pos, end, ints) : nullptr;
+    pos = pos && bonusOk && heldOk ? ReadInts(pos, end, ints) : nullptr;
     if (!pos || !PlausibleInts(ints)) {
         Trace("ERROR - The saved game is damaged\n");
         return false;
@@ -1146,7 +1145,7 @@ bool CPlayScreen::LoadState(const std::uint8_t* start, std::size_t length)
     pos = pos ? g_SinglesBelt.Load(pos, end) : nullptr;
     pos = pos ? g_PictureDatabase.SkipGameBlock(pos) : nullptr;
     pos = pos ? g_LevelParams.Load(pos, end) : nullptr;
-    pos = pos ? LoadCityChooser(pos, end) : nullptr;
+    pos = pos ? g_CityChooser.Load(pos, end) : nullptr;
     pos = pos ? g_TrackLayout.Load(pos, end) : nullptr;
     pos = pos ? g_CheatWords.Load(pos, end) : nullptr;
     pos = pos ? m_pScoreDisplay->Load(pos, end) : nullptr;

@@ -14,8 +14,6 @@
 
 class CNumberDisplay;
 
-constexpr std::int32_t kCitySignId = 1901;
-constexpr std::int32_t kCityPlateId = 905;
 constexpr std::int32_t kLevelEndSignId = 2201;
 constexpr std::int32_t kMinimizeButtonId = 2802;
 constexpr std::int32_t kCloseButtonId = 2803;
@@ -90,6 +88,8 @@ private:
     void PlaceSingleAt(int x, int y);
     bool OnCheatKey(int key);
     void SetUpDisplays();
+    // The queued effects and the sprites onto the back page, not presented.
+    void DrawSceneOntoBackPage();
     void TearDownGame();
     bool ShowTipIfAvailable();
     int PendingSingles() const;

@@ -113,6 +113,7 @@ public:
     bool RowDone(int row) const { return row >= 0 && row < kMaxCarRows && m_abRowDone[static_cast<std::size_t>(row)]; }
     bool UseCounted() const { return m_bUseCounted; }
     bool TimerRunning() const { return m_bTimerRunning; }
+    void StartTimer() { m_bTimerRunning = true; }
     std::uint32_t CarTime() const { return m_nCarTime; }
     void SetCarTime(std::uint32_t ms) { m_nCarTime = ms; }
     int CarNumber() const { return m_nCarNumber; }

@@ -188,7 +188,7 @@ void CHighScoreMgr::AddPutFields(CLeaderBoardClient& client, int index, const Hi
 int CHighScoreMgr::SaveToIni(const char* iniPath)
 {
     if (!m_pClientA)
-        return 0;
+        return -1;
     CLeaderBoardClient& a = *m_pClientA;
     a.ClearRequest();
     for (int s = 0; s < m_nCapacity; ++s) {
@@ -199,7 +199,7 @@ int CHighScoreMgr::SaveToIni(const char* iniPath)
         a.AddFieldInt(s + 1, "successfulpostsdaily", e.successfulpostsdaily);
         a.AddFieldInt(s + 1, "successfulpostsalltime", e.successfulpostsalltime);
     }
-    return a.SaveToIni(m_sBoard.c_str(), iniPath, kScoresSection) ? m_nCount : 0;
+    return a.SaveToIni(m_sBoard.c_str(), iniPath, kScoresSection) ? m_nCount : -1;
 }
 
 void CHighScoreMgr::ReadEntries(CLeaderBoardClient& client, bool keepPostCounts)
@@ -444,13 +444,17 @@ void LoadHomeScoreTables(const char* iniPath)
     }
 }
 
-void SaveHomeScoreTables(const char* iniPath)
+bool SaveHomeScoreTables(const char* iniPath)
 {
+    bool saved = true;
     for (int i = 0; i < 2; ++i) {
         CHighScoreMgr& table = g_aHighScoreBoards[kHomeBoards + i];
-        table.SaveToIni(iniPath);
+        // A table that never started (no settings load) has nothing of the player's to keep.
+        if (table.IsInitialised())
+            saved = table.SaveToIni(iniPath) >= 0 && saved;
         table.Term();
     }
+    return saved;
 }
 
 void InitBoardTables()

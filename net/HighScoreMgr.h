@@ -65,6 +65,7 @@ public:
     // posted drops its lowest entry when `newScore` ranks above it (so no new best is lost).
     void MakeRoom(int newScore, int newLevel);
 
+    // The number of entries, or -1 when the table was not written.
     int SaveToIni(const char* iniPath);
     int LoadFromIni(const char* iniPath);
 
@@ -73,6 +74,7 @@ public:
     int CommPoll();
     void CommCancel();
 
+    bool IsInitialised() const { return m_pClientA != nullptr; }
     int Count() const { return m_nCount; }
     int Capacity() const { return m_nCapacity; }
     ScoreKind Kind() const { return m_nKind; }
@@ -144,7 +146,8 @@ bool AddHomeScore(const char* name, const FinishedGame& game);
 bool AddHomeScore(const char* name);
 // The home table's [Scores] step of the settings load and save.
 void LoadHomeScoreTables(const char* iniPath);
-void SaveHomeScoreTables(const char* iniPath);
+// False when a table could not be written.
+bool SaveHomeScoreTables(const char* iniPath);
 // The four board tables: start-up and shut-down.
 void InitBoardTables();
 void TermBoardTables();

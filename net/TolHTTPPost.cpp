@@ -29,6 +29,8 @@ struct CTolHTTPPost::Shared {
     char* response = nullptr;     // the caller's; written only while no stop is asked
     std::uint32_t responseSize = 0;
     std::int32_t state = kStateNone;
+    std::uint32_t received = 0;
+    long status = 0;
     bool stopRequest = false;
     bool threadFinished = false;
     platform::HttpRequest request;
@@ -58,6 +60,7 @@ struct CTolHTTPPost::Shared {
     void TakeOutcome(platform::HttpOutcome outcome)
     {
         using platform::HttpOutcome;
+        status = request.Status();
         switch (outcome) {
         case HttpOutcome::Running:
             state = request.AnswerStarted() ? kStateReading : kStateWaitingSendRequest;
@@ -67,6 +70,7 @@ struct CTolHTTPPost::Shared {
                 const std::string& body = request.Body();
                 std::memcpy(response, body.data(), body.size());
                 response[body.size()] = '\0';
+                received = static_cast<std::uint32_t>(body.size());
             }
             state = kStateCompleted;
             break;
@@ -140,6 +144,8 @@ std::int32_t CTolHTTPPost::Post(const char* data, char* response, std::uint32_t 
     s.data = data;
     s.response = response;
     s.responseSize = responseSize;
+    s.received = 0;
+    s.status = 0;
     s.state = kStateStartingPost;
     s.startSeconds = NowSeconds();
     switch (m_nMode) {
@@ -161,8 +167,10 @@ std::int32_t CTolHTTPPost::Post(const char* data, char* response, std::uint32_t 
             m_Thread = std::thread(&CTolHTTPPost::ThreadMain, m_pShared);
         } catch (const std::system_error&) {
             s.state = kErrorThreadCreateFailed;
+            return s.state;
         }
-        return GetState();
+        // The thread may have moved on already; GetState tells how far.
+        return kStateStartingPost;
     }
     default:
         s.state = kErrorUnknown;
@@ -204,6 +212,22 @@ std::int32_t CTolHTTPPost::GetState() const
         return kErrorNotInitialized;
     std::lock_guard<std::mutex> hold(m_pShared->lock);
     return m_pShared->state;
+}
+
+std::uint32_t CTolHTTPPost::BytesReceived() const
+{
+    if (!m_bInitialised)
+        return 0;
+    std::lock_guard<std::mutex> hold(m_pShared->lock);
+    return m_pShared->received;
+}
+
+long CTolHTTPPost::HttpStatus() const
+{
+    if (!m_bInitialised)
+        return 0;
+    std::lock_guard<std::mutex> hold(m_pShared->lock);
+    return m_pShared->status;
 }
 
 bool CTolHTTPPost::StopThread()

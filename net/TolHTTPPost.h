@@ -61,9 +61,14 @@ public:
 
     std::int32_t Init(const char* host, const char* path, int mode, int timeOutSeconds, const char* verb = nullptr);
     // `data` and `response` stay the caller's and must live until the request ends or Term.
+    // Polled and own-thread posts answer "starting post" once under way, whatever the thread did since.
     std::int32_t Post(const char* data, char* response, std::uint32_t responseSize);
     std::int32_t Poll();
     std::int32_t GetState() const;
+    // Of the last request: the bytes put into the buffer (an answer may hold NULs), and the
+    // HTTP status once an answer began (else 0). A completed request had a 2xx status.
+    std::uint32_t BytesReceived() const;
+    long HttpStatus() const;
     void Term();
     bool IsInitialised() const { return m_bInitialised; }
 

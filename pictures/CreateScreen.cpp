@@ -144,12 +144,12 @@ bool CCreateScreen::Enter(int id, int p1, int p2, int flags)
 
 void CCreateScreen::Exit()
 {
-    // The buttons point into the screen's image sets, which the base unloads.
+    // The buttons and sprites point into the screen's image sets, which the base unloads.
     g_CreateControls.Clear();
     m_pPreviewFrame.reset();
-    CGameState::Exit();
     if (CFramework* root = Root(); root && root->IsValid())
         root->m_pSpriteMgr->RemoveAll();
+    CGameState::Exit();
     Reset();
 }
 

@@ -18,7 +18,6 @@
 #include "pictures/CustomPictureImport.h"
 #include "pictures/PictureDatabase.h"
 #include "platform/filetime.h"
-#include "platform/http.h"
 #include "platform/messages.h"
 #include "platform/timer.h"
 #include "screens/MessageBox.h"
@@ -207,7 +206,6 @@ bool ReadPictureSize(const std::uint8_t* bytes, std::size_t size, int format, in
 namespace {
 
 constexpr int kOkRow = 1, kCancelRow = 2, kYesRow = 3, kNoRow = 4;
-constexpr const char* kMessageBoxes = "GAME_MESSAGEBOXES";
 constexpr int kAskBox = 21, kFailedBox = 23;
 constexpr const char* kWorkingBox = "GAME_WORKING";
 constexpr int kDownloadWorkingFrame = 2;
@@ -262,11 +260,10 @@ bool CDownloadDialog::Enter(int id, int p1, int p2, int flags)
         return CGameState::Enter(id, p1, p2, flags);
     }
     g_bDownloadOffered = true;
-    m_nAnimationFrame = 5;
-    m_nAnimationTime = 0;
+    m_Working = {};
     const bool always = settings.m_bAlwaysDownload;
     m_nPhase = always ? kList : kAsk;
-    UseBoxFrame(*this, always ? kWorkingBox : kMessageBoxes, always ? kDownloadWorkingFrame : kAskBox);
+    UseBoxFrame(always ? kWorkingBox : kMessageBoxSet, always ? kDownloadWorkingFrame : kAskBox);
     if (!EnterDialog(id, p1, p2, flags))
         return false;
     m_nEnterCommand = CMD_OK;
@@ -297,7 +294,7 @@ void CDownloadDialog::StopList()
 void CDownloadDialog::StopPicture()
 {
     if (m_pPicture)
-        m_pPicture->Cancel();
+        m_pPicture->Term();
     m_pPicture.reset();
 }
 
@@ -331,7 +328,7 @@ int CDownloadDialog::BuildControls()
     switch (m_nPhase) {
     case kAsk: {
         const int rows[] = {kYesRow, kNoRow};
-        made = AddButtonRow(*this, rows, 2, bottomRow - 65);
+        made = AddButtonRow(rows, 2, bottomRow - 65);
         m_pAlwaysBox = addCheckBox(95, 249, CMD_DOWNLOAD_ALWAYSOFF, CMD_DOWNLOAD_ALWAYSON, settings.m_bAlwaysDownload);
         m_pNeverBox = addCheckBox(95, 269, CMD_DOWNLOAD_NEVEROFF, CMD_DOWNLOAD_NEVERON, settings.m_bNeverDownload);
         break;
@@ -339,12 +336,12 @@ int CDownloadDialog::BuildControls()
     case kList:
     case kFetch: {
         const int rows[] = {kCancelRow};
-        made = AddButtonRow(*this, rows, 1, bottomRow - 4);
+        made = AddButtonRow(rows, 1, bottomRow - 4);
         break;
     }
     case kFailed: {
         const int rows[] = {kOkRow};
-        made = AddButtonRow(*this, rows, 1, bottomRow - 37);
+        made = AddButtonRow(rows, 1, bottomRow - 37);
         m_pNeverBox = addCheckBox(92, 267, CMD_DOWNLOAD_NEVEROFF, CMD_DOWNLOAD_NEVERON, settings.m_bNeverDownload);
         break;
     }
@@ -391,19 +388,9 @@ void CDownloadDialog::DrawCount(int count)
     m_Painter.DrawFrame(m_nBoxLeft + 270, m_nBoxTop + 153, digits, units);
 }
 
-void CDownloadDialog::StepAnimation()
-{
-    const std::uint32_t now = timeGetTime();
-    if (now - m_nAnimationTime < kAnimationStepMs)
-        return;
-    m_nAnimationTime = now;
-    m_nAnimationFrame = m_nAnimationFrame % 5 + 1;
-    m_Painter.DrawFrame(402, 301, FindImageSet(g_ScreenServices.framework, "GAME_WORKING_ANIMATION"), m_nAnimationFrame);
-}
-
 void CDownloadDialog::ChangeBox(const char* setName, int frame)
 {
-    UseBoxFrame(*this, setName, frame);
+    UseBoxFrame(setName, frame);
     m_bControlsBuilt = false;
     KeepPictureForCrossFade();
     Redraw(false);
@@ -413,7 +400,7 @@ void CDownloadDialog::Fail()
 {
     StopList();
     SetPhase(kFailed);
-    ChangeBox(kMessageBoxes, kFailedBox);
+    ChangeBox(kMessageBoxSet, kFailedBox);
 }
 
 void CDownloadDialog::StartList()
@@ -467,14 +454,14 @@ bool CDownloadDialog::StartItem()
 {
     const pictures::DownloadItem& item = m_Items[static_cast<std::size_t>(m_nItem)];
     if (!m_pPicture)
-        m_pPicture = std::make_unique<platform::HttpRequest>();
-    platform::HttpRequestOptions options;
-    options.url = "http://" + item.host + "/" + item.path;
-    options.verb = "GET";
-    options.userAgent = CTolHTTPPost::kUserAgent;
-    options.maxBytes = pictures::kPictureAnswerBytes;
-    options.totalTimeoutMs = kPictureTimeOutSeconds * 1000L;
-    return m_pPicture->Start(options);
+        m_pPicture = std::make_unique<CTolHTTPPost>();
+    // The buffer holds the largest picture and the terminator the post adds.
+    m_PictureAnswer.assign(pictures::kPictureAnswerBytes + 1, '\0');
+    const std::string path = "/" + item.path;
+    return m_pPicture->Init(item.host.c_str(), path.c_str(), CTolHTTPPost::kModePolled, kPictureTimeOutSeconds, "GET") ==
+               CTolHTTPPost::kStateInitialized &&
+           !CTolHTTPPost::IsError(
+               m_pPicture->Post("", m_PictureAnswer.data(), static_cast<std::uint32_t>(m_PictureAnswer.size())));
 }
 
 void CDownloadDialog::StorePicture(const std::string& name, const std::string& bytes)
@@ -499,16 +486,19 @@ void CDownloadDialog::DownloadStep()
         SetPhase(kDone);
         return;
     }
-    if (!m_pPicture || m_pPicture->Outcome() == platform::HttpOutcome::Idle) {
-        if (!StartItem())
+    if (!m_pPicture || !m_pPicture->IsInitialised()) {
+        if (!StartItem()) {
+            StopPicture();
             ItemFailed();
+        }
         return;
     }
-    const platform::HttpOutcome outcome = m_pPicture->Step();
-    if (outcome == platform::HttpOutcome::Running)
+    const std::int32_t state = m_pPicture->Poll();
+    if (CTolHTTPPost::IsInProgress(state) || state == CTolHTTPPost::kStateStartingPost)
         return;
-    if (outcome == platform::HttpOutcome::Done && m_pPicture->Status() == 200) {
-        StorePicture(m_Items[static_cast<std::size_t>(m_nItem)].path, m_pPicture->Body());
+    if (state == CTolHTTPPost::kStateCompleted && m_pPicture->HttpStatus() == 200) {
+        StorePicture(m_Items[static_cast<std::size_t>(m_nItem)].path,
+                     std::string(m_PictureAnswer.data(), m_pPicture->BytesReceived()));
         ++m_nDownloaded;
         ++m_nItem;
         m_nFailedTries = 0;
@@ -516,7 +506,7 @@ void CDownloadDialog::DownloadStep()
     } else {
         ItemFailed();
     }
-    m_pPicture->Cancel();
+    m_pPicture->Term();
 }
 
 // After its tries an item is given up and the next one goes on.
@@ -560,7 +550,7 @@ bool CDownloadDialog::Frame()
     else if (m_nPhase == kFetch)
         DownloadStep();
     if (m_nPhase == kList || m_nPhase == kFetch)
-        StepAnimation();
+        m_Working.Step(*this, 402, 301);
     Present(true);
     return true;
 }

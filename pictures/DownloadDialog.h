@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "screens/DialogScreen.h"
+#include "screens/ScreenUtil.h"
 
 class CDialogCheckBox;
+class CTolHTTPPost;
 class CTolServerPost;
-namespace platform {
-class HttpRequest;
-}
 
 // The download was offered in this program run.
 extern bool g_bDownloadOffered;
@@ -59,7 +58,6 @@ public:
     static constexpr std::uint32_t kFetchDeadlineMs = 60000;
     static constexpr int kMaxFailedTries = 6;
     static constexpr std::uint32_t kShowCountMs = 1500;
-    static constexpr std::uint32_t kAnimationStepMs = 250;
 
     CDownloadDialog();
     ~CDownloadDialog() override;
@@ -90,7 +88,6 @@ private:
     void ChangeBox(const char* setName, int frame);
     void SetPhase(int phase);
     void DrawCount(int count);
-    void StepAnimation();
     void StopList();
     void StopPicture();
 
@@ -100,8 +97,7 @@ private:
     int m_nItem = 0;        // the list item being fetched
     int m_nDownloaded = 0;  // pictures that arrived
     bool m_bSkipped = false;  // an item was given up after its tries
-    int m_nAnimationFrame = 5;
-    std::uint32_t m_nAnimationTime = 0;
+    WorkingAnimation m_Working;
     std::uint32_t m_nPhaseTime = 0;
     int m_nFailedTries = 0;
     std::int64_t m_nListTime = 0;  // seconds since 1601
@@ -110,7 +106,8 @@ private:
     std::unique_ptr<CTolServerPost> m_pListPost;
     std::uint32_t m_nListHandle = 0;
     std::vector<char> m_ListAnswer;
-    // Stepped every frame: it gives the answer's status and its exact bytes, NULs and all.
-    std::unique_ptr<platform::HttpRequest> m_pPicture;
+    // Polled every frame; only a 200 answer is a picture, taken by its byte count (NULs and all).
+    std::unique_ptr<CTolHTTPPost> m_pPicture;
+    std::vector<char> m_PictureAnswer;
     std::vector<pictures::DownloadItem> m_Items;
 };

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr const char* kBoxSet = "GAME_MESSAGEBOXES";
 constexpr const char* kDigits = "GAME_NUMBERS_PICTURESDOWNLOADED";
 
 bool ShowCustomSetting() { return !g_pGameApp || g_pGameApp->m_Settings.m_bShowCustom; }
@@ -30,10 +29,7 @@ bool CPictureDialog::Enter(int id, int p1, int p2, int flags)
     m_pCheckBox = nullptr;
     m_bShowCustom = ShowCustomSetting();
     m_nCountShown = -1;
-    SetBoxSetName(kBoxSet);
-    m_nBoxFrame = kBoxFrame;
-    if (CFramework* root = g_ScreenServices.framework; root && root->m_pImageSetMgr && g_ScreenServices.archive)
-        root->m_pImageSetMgr->LoadIndex(kBoxSet, kBoxFrame, g_ScreenServices.archive, "GAME_IMAGES_MESSAGEBOXES");
+    UseBoxFrame(kMessageBoxSet, kBoxFrame);
     m_nEnterCommand = CMD_OK;
     m_nEscCommand = CMD_CANCEL;
     return EnterDialog(id, p1, p2, flags);
@@ -46,12 +42,9 @@ int CPictureDialog::BuildControls()
     int built = CDialogScreen::BuildControls();
     CGuiHost* host = g_ScreenServices.framework;
     const auto add = [this, &built](CGuiControl* control, bool created) {
-        if (created && m_Controls.Add(control, true)) {
-            ++built;
-            return true;
-        }
-        delete control;
-        return false;
+        const bool added = AddControl(control, created);
+        built += added;
+        return added;
     };
     const int centreX = m_nBoxLeft + m_nHalfBoxWidth + 1;
     auto* addButton = new CDialogButton;

@@ -42,7 +42,6 @@ public:
     const std::string& Folder() const { return m_folder; }
     const std::vector<Entry>& Entries() const { return m_entries; }
     int Selected() const { return m_selected; }
-    int TopRow() const { return m_top; }
     bool Done() const { return m_done; }
     const std::optional<std::string>& Result() const { return m_result; }
 

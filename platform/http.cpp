@@ -196,9 +196,11 @@ const std::string& HttpRequest::Body() const { return m_pImpl->answer; }
 
 bool TestConnection(const char* url, long timeoutMs)
 {
+    if (!url)
+        return false;
     InitCurlOnce();
     CURL* easy = curl_easy_init();
-    if (!easy || !url)
+    if (!easy)
         return false;
     SetCommonOptions(easy, url, timeoutMs);
     curl_easy_setopt(easy, CURLOPT_CONNECT_ONLY, 1L);

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+// The hot loops are also built for AVX2 (twice the pixels per instruction); the loader picks
+// that copy on a processor that has it. Both come from the same source, so they agree bit for bit.
+#define VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+
 namespace platform::pixels {
 
-void CopyKeyed16(std::uint16_t* __restrict dst, const std::uint16_t* __restrict src, int count, std::uint16_t key)
+VECTOR_CLONES void CopyKeyed16(std::uint16_t* __restrict dst, const std::uint16_t* __restrict src, int count, std::uint16_t key)
 {
     for (int i = 0; i < count; ++i) {
         const std::uint16_t s = src[i];
@@ -13,13 +17,13 @@ void CopyKeyed16(std::uint16_t* __restrict dst, const std::uint16_t* __restrict 
     }
 }
 
-void CopyReversed16(std::uint16_t* __restrict dst, const std::uint16_t* __restrict src, int count)
+VECTOR_CLONES void CopyReversed16(std::uint16_t* __restrict dst, const std::uint16_t* __restrict src, int count)
 {
     for (int i = 0; i < count; ++i)
         dst[i] = src[count - 1 - i];
 }
 
-void CopyKeyedReversed16(std::uint16_t* __restrict dst, const std::uint16_t* __restrict src, int count,
+VECTOR_CLONES void CopyKeyedReversed16(std::uint16_t* __restrict dst, const std::uint16_t* __restrict src, int count,
                          std::uint16_t key)
 {
     for (int i = 0; i < count; ++i) {
@@ -74,7 +78,7 @@ bool Is565(Layout16 layout) { return layout.redShift == 11; }
 
 }  // namespace
 
-void Blend16(std::uint16_t* dst, const std::uint16_t* src, int count, int level, Layout16 layout, bool keyed,
+VECTOR_CLONES void Blend16(std::uint16_t* dst, const std::uint16_t* src, int count, int level, Layout16 layout, bool keyed,
              std::uint16_t key)
 {
     if (Is565(layout))
@@ -83,7 +87,7 @@ void Blend16(std::uint16_t* dst, const std::uint16_t* src, int count, int level,
         keyed ? BlendFixed<10, 5, true>(dst, src, count, level, key) : BlendFixed<10, 5, false>(dst, src, count, level, key);
 }
 
-void Darken16(std::uint16_t* dst, int count, int level, Layout16 layout)
+VECTOR_CLONES void Darken16(std::uint16_t* dst, int count, int level, Layout16 layout)
 {
     if (level >= 32)
         return;
@@ -93,7 +97,7 @@ void Darken16(std::uint16_t* dst, int count, int level, Layout16 layout)
         DarkenFixed<10, 5>(dst, count, level);
 }
 
-void Expand565ToXrgb8888(std::uint32_t* __restrict dst, const std::uint16_t* __restrict src, int count)
+VECTOR_CLONES void Expand565ToXrgb8888(std::uint32_t* __restrict dst, const std::uint16_t* __restrict src, int count)
 {
     for (int i = 0; i < count; ++i) {
         const std::uint32_t p = src[i];

@@ -134,12 +134,20 @@ void PresentPixels(const std::uint8_t* pixels, int pitch, const RECT& rect)
     if (r.right <= r.left || r.bottom <= r.top)
         return;
     const size_t rowBytes = static_cast<size_t>(r.right - r.left) * 2;
-    for (LONG y = r.top; y < r.bottom; ++y)
-        std::memcpy(g.frame.data() + static_cast<size_t>(y) * g.width + r.left,
-                    pixels + static_cast<ptrdiff_t>(y) * pitch + r.left * 2, rowBytes);
+    // An idle screen presents the same picture every frame: the window is drawn only anew
+    // when something in it changed.
+    bool changed = !g.hasFrame;
+    for (LONG y = r.top; y < r.bottom; ++y) {
+        std::uint16_t* shown = g.frame.data() + static_cast<size_t>(y) * g.width + r.left;
+        const std::uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch + r.left * 2;
+        if (changed || std::memcmp(shown, row, rowBytes) != 0) {
+            changed = true;
+            std::memcpy(shown, row, rowBytes);
+        }
+    }
     g.hasFrame = true;
     ++g.presents;
-    if (WindowStillThere()) {
+    if (changed && WindowStillThere()) {
         Upload(r);
         Draw();
     }

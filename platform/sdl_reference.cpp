@@ -40,9 +40,12 @@ void SdlReferenceSurface::UsePixelAlpha()
     SDL_SetSurfaceBlendMode(Get(m_surface), SDL_BLENDMODE_BLEND);
 }
 
-bool SdlReferenceSurface::BlitTo(SdlReferenceSurface& destination)
+void SdlReferenceSurface::SetRle(bool on) { SDL_SetSurfaceRLE(Get(m_surface), on ? 1 : 0); }
+
+bool SdlReferenceSurface::BlitTo(SdlReferenceSurface& destination, int x, int y)
 {
-    return SDL_BlitSurface(Get(m_surface), nullptr, Get(destination.m_surface), nullptr) == 0;
+    SDL_Rect at{x, y, 0, 0};
+    return SDL_BlitSurface(Get(m_surface), nullptr, Get(destination.m_surface), &at) == 0;
 }
 
 }  // namespace platform

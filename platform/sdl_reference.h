@@ -21,8 +21,11 @@ public:
     void SetSurfaceAlpha(int alpha);
     // Blend by each pixel's own alpha (an ARGB source).
     void UsePixelAlpha();
-    // The whole surface onto the destination at 0, 0 (converting formats where they differ).
-    bool BlitTo(SdlReferenceSurface& destination);
+    // SDL's run-length acceleration of keyed and translucent sources (encoded at the next blit).
+    void SetRle(bool on);
+    // The whole surface onto the destination at x, y, clipped to it (converting formats where
+    // they differ).
+    bool BlitTo(SdlReferenceSurface& destination, int x = 0, int y = 0);
 
 private:
     void* m_surface = nullptr;

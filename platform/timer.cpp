@@ -1,6 +1,7 @@
 #include "platform/timer.h"
 
 #include <atomic>
+#include <cerrno>
 #include <ctime>
 #include <thread>
 
@@ -9,19 +10,35 @@ namespace {
 std::atomic<bool> g_fake{false};
 std::atomic<std::uint32_t> g_fakeNow{0};
 
-std::uint32_t RealMs()
+constexpr std::uint64_t kNsPerMs = 1000000;
+// The end of a wait is spun for, not slept to: a wake-up can come this much late.
+constexpr std::uint64_t kSpinNs = 150000;
+
+std::uint64_t MonotonicNs()
 {
-    // A fixed base keeps the first reading away from 0, which callers use as "none yet".
-    constexpr std::uint64_t kBase = 0x10000;
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    std::uint64_t ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms + kBase);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000u + static_cast<std::uint64_t>(ts.tv_nsec);
+}
+
+// The millisecond clock at a monotonic time. A fixed base keeps the first reading away from 0,
+// which callers use as "none yet".
+std::uint32_t MsAt(std::uint64_t ns)
+{
+    constexpr std::uint64_t kBase = 0x10000;
+    return static_cast<std::uint32_t>(ns / kNsPerMs + kBase);
+}
+
+void SleepUntil(std::uint64_t ns)
+{
+    const timespec until{static_cast<time_t>(ns / 1000000000u), static_cast<long>(ns % 1000000000u)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
 }
 
 }  // namespace
 
-std::uint32_t timeGetTime() { return g_fake ? g_fakeNow.load() : RealMs(); }
+std::uint32_t timeGetTime() { return g_fake ? g_fakeNow.load() : MsAt(MonotonicNs()); }
 
 std::uint32_t GetTickCount() { return timeGetTime(); }
 
@@ -50,18 +67,21 @@ void AdvanceFakeClock(std::uint32_t ms) { g_fakeNow += ms; }
 
 void WaitPast(std::uint32_t deadline)
 {
-    for (;;) {
-        auto remaining = static_cast<std::int32_t>(deadline - timeGetTime());
-        if (remaining < 0)
-            return;
-        if (g_fake) {
+    if (g_fake) {
+        if (static_cast<std::int32_t>(deadline - g_fakeNow) >= 0)
             g_fakeNow = deadline + 1;
-            return;
-        }
-        if (remaining > 2)
-            std::this_thread::sleep_for(std::chrono::milliseconds(remaining - 2));
-        else
-            std::this_thread::yield();
+        return;
+    }
+    const std::uint64_t now = MonotonicNs();
+    const auto remaining = static_cast<std::int32_t>(deadline - MsAt(now));
+    if (remaining < 0)
+        return;
+    // The instant the millisecond clock first reads past the deadline, as an absolute time, so
+    // that however late the sleep starts it ends at the same moment.
+    const std::uint64_t end = (now / kNsPerMs + static_cast<std::uint64_t>(remaining) + 1) * kNsPerMs;
+    if (end - now > kSpinNs)
+        SleepUntil(end - kSpinNs);
+    while (MonotonicNs() < end) {
     }
 }
 

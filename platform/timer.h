@@ -18,8 +18,8 @@ void UseRealClock();
 bool IsFakeClock();
 void AdvanceFakeClock(std::uint32_t ms);
 
-// Returns once timeGetTime() has passed `deadline` (wrap-safe, at most 2^31 ms ahead):
-// sleeps while more than two milliseconds remain and spins only the last of them.
+// Returns once timeGetTime() has passed `deadline` (wrap-safe, at most 2^31 ms ahead): sleeps to
+// an absolute deadline and spins only the last fraction of a millisecond.
 void WaitPast(std::uint32_t deadline);
 
 }  // namespace platform

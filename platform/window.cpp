@@ -207,7 +207,13 @@ void Convert(const SDL_Event& e)
             SetActive(true, false);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:  // a window nobody sees draws no frames
+        case SDL_WINDOWEVENT_HIDDEN:
             SetActive(false, false);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            SetActive(true, false);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             platform::RepresentLastFrame();
@@ -475,6 +481,18 @@ void ResizeMainWindowForTest(int width, int height)
 {
     if (SDL_Window* window = MainSdlWindow())
         SDL_SetWindowSize(window, width, height);
+}
+
+void MinimizeMainWindowForTest(bool minimized)
+{
+    SDL_Window* window = MainSdlWindow();
+    if (!window)
+        return;
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(window);
+    e.window.event = minimized ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED;
+    SDL_PushEvent(&e);
 }
 
 void QueueOtherWindowEventsForTest()

@@ -110,9 +110,10 @@ void InjectMouseButton(int virtualButton, bool down, int x, int y);  // VK_LBUTT
 void InjectCloseRequest();  // the window's close box
 void InjectFocus(bool focused);
 // Test hooks on the SDL window: the window system resizes it (as a user dragging its frame
-// would), or queues a key press, a click and a close request for another window of the
-// program (a dialog's).
+// would), minimizes or restores it (as its caption buttons would), or queues a key press, a
+// click and a close request for another window of the program (a dialog's).
 void ResizeMainWindowForTest(int width, int height);
+void MinimizeMainWindowForTest(bool minimized);
 void QueueOtherWindowEventsForTest();
 // Back to the state of a fresh program: queue, quit request, keys, cursor, activation.
 void ResetInputState();

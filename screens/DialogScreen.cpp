@@ -1,6 +1,8 @@
 #include "screens/DialogScreen.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "app/AppGlobals.h"
 #include "app/Commands.h"
@@ -26,7 +28,6 @@ bool g_bDialogCrossFadeArmed = false;
 
 namespace {
 
-constexpr const char* kBoxSet = "GAME_MESSAGEBOXES";
 constexpr const char* kDefaultHeaderSet = "GAME_MESSAGEBOXHEADERS_DEFAULT";
 constexpr int kYesRow = 3;
 constexpr int kNoRow = 4;
@@ -89,17 +90,80 @@ CGameState* CDialogScreen::ScreenBelow() const
     return g_pDialogStates ? dynamic_cast<CGameState*>(g_pDialogStates->Suspended()) : nullptr;
 }
 
-void CDialogScreen::SetBoxSetName(const char* name) { std::snprintf(m_szBoxSetName, sizeof m_szBoxSetName, "%s", name ? name : ""); }
+void CDialogScreen::UseBoxFrame(const char* setName, int frame)
+{
+    std::snprintf(m_szBoxSetName, sizeof m_szBoxSetName, "%s", setName);
+    m_nBoxFrame = frame;
+    CGuiHost* host = g_ScreenServices.framework;
+    CImageSetMgr* sets = host ? host->GetImageSetMgr() : nullptr;
+    if (!sets || !g_ScreenServices.archive)
+        return;
+    std::string folder = setName;
+    const std::size_t split = folder.find('_');
+    folder.insert(split == std::string::npos ? folder.size() : split + 1, "IMAGES_");
+    sets->LoadIndex(setName, frame, g_ScreenServices.archive, folder.c_str());
+}
+
+bool CDialogScreen::AddControl(CGuiControl* control, bool created)
+{
+    if (created && m_Controls.Add(control, true))
+        return true;
+    delete control;
+    return false;
+}
+
+CDialogButton* CDialogScreen::AddTableButton(int row, int x, int y)
+{
+    const char* face = row > 0 && row < kDialogButtonRows ? g_DialogButtonTable[row].pszImageSet : nullptr;
+    auto* button = new CDialogButton;
+    const bool created =
+        face && button->CreateFromName(1, x, y, GetDialogButtonCommand(row), g_ScreenServices.framework, face, 0, GUI_HOVER_ENABLED);
+    return AddControl(button, created) ? button : nullptr;
+}
+
+void CDialogScreen::ButtonRowX(const int* rows, int count, int* x) const
+{
+    const CGuiHost* host = g_ScreenServices.framework;
+    switch (count) {
+    case 1:
+        x[0] = m_nBoxLeft + m_nHalfBoxWidth;
+        break;
+    case 2: {
+        const int gap = ButtonWidth(host, rows[0]) + 30;
+        x[0] = m_nBoxLeft + m_nHalfBoxWidth - gap / 2;
+        x[1] = x[0] + gap;
+        break;
+    }
+    case 3:
+        x[0] = m_nBoxLeft + ButtonWidth(host, rows[0]) / 2 + 40;
+        x[1] = m_nBoxLeft + m_nHalfBoxWidth;
+        x[2] = m_nBoxLeft + m_nBoxWidth - ButtonWidth(host, rows[2]) / 2 - 40;
+        break;
+    default: {
+        x[0] = m_nBoxLeft + 16;
+        x[3] = m_nBoxLeft + m_nBoxWidth - 16;
+        const int step = (x[3] - x[0]) / 3;
+        x[1] = x[0] + step;
+        x[2] = x[3] - step;
+        break;
+    }
+    }
+}
+
+int CDialogScreen::AddButtonRow(const int* rows, int count, int y)
+{
+    int x[4] = {};
+    count = std::min(count, 4);
+    ButtonRowX(rows, count, x);
+    int made = 0;
+    for (int i = 0; i < count; ++i)
+        made += AddTableButton(rows[i], x[i], y) != nullptr;
+    return made;
+}
 
 bool CDialogScreen::Enter(int id, int p1, int p2, int flags)
 {
-    SetBoxSetName(kBoxSet);
-    m_nBoxFrame = g_MessageBoxRequest.nBoxFrame;
-    // Box pictures are loaded when first needed.
-    CGuiHost* host = g_ScreenServices.framework;
-    CImageSetMgr* sets = host ? host->GetImageSetMgr() : nullptr;
-    if (sets && g_ScreenServices.archive)
-        sets->LoadIndex(kBoxSet, m_nBoxFrame, g_ScreenServices.archive, "GAME_IMAGES_MESSAGEBOXES");
+    UseBoxFrame(kMessageBoxSet, g_MessageBoxRequest.nBoxFrame);
     m_nEnterCommand = m_nEscCommand = CMD_OK;
     return EnterDialog(id, p1, p2, flags);
 }
@@ -332,48 +396,18 @@ int CDialogScreen::BuildControls()
     const MessageBoxRequest& request = g_MessageBoxRequest;
     if (request.nButtonKind[0] <= 0)
         return 0;
-    CGuiHost* host = g_ScreenServices.framework;
     m_Controls.Clear();
     m_Controls.Init(g_hMainWnd, nullptr);
     int count = 1;
     for (int i = 1; i < 4; ++i)
         count += request.nButtonKind[i] > 0;
-    const int y = m_nBoxTop + m_nBoxHeight - kRowOffsetFromBottom;
     int x[4] = {};
-    switch (count) {
-    case 1:
-        x[0] = m_nBoxLeft + m_nHalfBoxWidth;
-        break;
-    case 2: {
-        const int gap = ButtonWidth(host, request.nButtonKind[0]) + 30;
-        x[0] = m_nBoxLeft + m_nHalfBoxWidth - gap / 2;
-        x[1] = x[0] + gap;
-        break;
-    }
-    case 3:
-        x[0] = m_nBoxLeft + ButtonWidth(host, request.nButtonKind[0]) / 2 + 40;
-        x[1] = m_nBoxLeft + m_nHalfBoxWidth;
-        x[2] = m_nBoxLeft + m_nBoxWidth - ButtonWidth(host, request.nButtonKind[2]) / 2 - 40;
-        break;
-    default: {
-        x[0] = m_nBoxLeft + 16;
-        x[3] = m_nBoxLeft + m_nBoxWidth - 16;
-        const int step = (x[3] - x[0]) / 3;
-        x[1] = x[0] + step;
-        x[2] = x[3] - step;
-        break;
-    }
-    }
+    ButtonRowX(request.nButtonKind, count, x);
     for (int i = 0; i < count; ++i) {
         const int row = request.nButtonKind[i];
-        const int command = GetDialogButtonCommand(row);
-        const char* face = row > 0 && row < kDialogButtonRows ? g_DialogButtonTable[row].pszImageSet : nullptr;
-        auto* button = new CDialogButton;
-        if (!face || !button->CreateFromName(1, x[i], y, command, host, face, 0, GUI_HOVER_ENABLED) ||
-            !m_Controls.Add(button, true)) {
-            delete button;
+        if (!AddTableButton(row, x[i], m_nBoxTop + m_nBoxHeight - kRowOffsetFromBottom))
             continue;
-        }
+        const int command = GetDialogButtonCommand(row);
         if (command == CMD_OK || command == CMD_YES)
             m_nEnterCommand = command;
         if (command == CMD_CANCEL || command == CMD_NO)

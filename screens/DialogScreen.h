@@ -10,6 +10,8 @@
 #include "gui/DialogPainter.h"
 #include "gui/GuiMgr.h"
 
+class CDialogButton;
+class CGuiControl;
 class CGuiHost;
 class CStateMgr;
 
@@ -20,6 +22,9 @@ extern int g_nDialogOffsetX;
 extern int g_nDialogOffsetY;
 // Set by KeepPictureForCrossFade; cleared at the end of the next fade.
 extern bool g_bDialogCrossFadeArmed;
+
+// The set of the standard box pictures.
+inline constexpr const char* kMessageBoxSet = "GAME_MESSAGEBOXES";
 
 // The state manager dialogs push and pop themselves with; the application sets it at start.
 void SetDialogStateMgr(CStateMgr* states);
@@ -70,6 +75,19 @@ public:
     // The screen below, while this dialog is open.
     CGameState* ScreenBelow() const;
 
+    // A frame of a set ("GAME_MESSAGEBOXES" or another) as the box, loaded from the set's
+    // "<first word>_IMAGES_<rest>" folder when first needed.
+    void UseBoxFrame(const char* setName, int frame);
+    // A control created (`created`) goes into the list; one that failed is deleted. True
+    // when it is in the list.
+    bool AddControl(CGuiControl* control, bool created);
+    // A button of the dialog button table at the point; null when it could not be made.
+    CDialogButton* AddTableButton(int row, int x, int y);
+    // A row of table buttons at `y`: one centred, two a button's width and 30 px apart
+    // about the centre, three at the sides and the centre, four spread over the box; the
+    // number made.
+    int AddButtonRow(const int* rows, int count, int y);
+
     char m_szBoxSetName[kMaxBoxSetName + 1] = {};
     int m_nBoxFrame = 1;
     int m_nEnterCommand = 0;
@@ -86,10 +104,11 @@ public:
     std::uint32_t m_nSavedGameClock = 0;
 
 protected:
-    void SetBoxSetName(const char* name);
     // Makes work surface 0 the painter's target, cleared to its transparent colour.
     void TargetClearedWorkSurface();
 
 private:
     bool DrawMessageBox(bool redraw);
+    // The centres of a row of `count` (1 to 4) table buttons.
+    void ButtonRowX(const int* rows, int count, int* x) const;
 };

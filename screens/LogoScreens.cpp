@@ -157,9 +157,10 @@ bool CLogoScreen::Enter(int id, int p1, int p2, int flags)
 
 void CLogoScreen::Exit()
 {
-    CGameState::Exit();
+    // The sprites show the screen's image sets, which the base unloads.
     if (CFramework* root = Root(); root && root->IsValid())
         root->m_pSpriteMgr->RemoveAll();
+    CGameState::Exit();
     Reset();
 }
 

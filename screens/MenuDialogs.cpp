@@ -48,7 +48,7 @@ bool PushOptionsDialog(bool dim) { return PushDialog(GS_OPTIONS, dim); }
 
 bool CMenuDialog::Enter(int id, int p1, int p2, int flags)
 {
-    UseMessageBoxFrame(*this, kBoxFrame);
+    UseBoxFrame(kMessageBoxSet, kBoxFrame);
     m_nEnterCommand = m_nEscCommand = CMD_MENURESUME;
     return EnterDialog(id, p1, p2, flags);
 }
@@ -117,7 +117,7 @@ constexpr int kEffectsSliderY = 376, kMusicSliderY = 444;
 
 bool COptionsDialog::Enter(int id, int p1, int p2, int flags)
 {
-    UseMessageBoxFrame(*this, kBoxFrame);
+    UseBoxFrame(kMessageBoxSet, kBoxFrame);
     LoadFromSettings(false);
     m_nEnterCommand = CMD_OK;
     m_nEscCommand = CMD_CANCEL;
@@ -153,12 +153,9 @@ int COptionsDialog::BuildControls()
     int built = CDialogScreen::BuildControls();
     CGuiHost* host = Root();
     const auto add = [this, &built](CGuiControl* control, bool created) {
-        if (created && m_Controls.Add(control, true)) {
-            ++built;
-            return true;
-        }
-        delete control;
-        return false;
+        const bool added = AddControl(control, created);
+        built += added;
+        return added;
     };
     for (int box = 0; box < kBoxes; ++box) {
         auto* checkBox = new CDialogCheckBox;

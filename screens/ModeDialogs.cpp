@@ -29,7 +29,7 @@ int PlayModeOfCommand(int command)
 
 bool CModeDialog::Enter(int id, int p1, int p2, int flags)
 {
-    UseMessageBoxFrame(*this, m_Layout.nBoxFrame);
+    UseBoxFrame(kMessageBoxSet, m_Layout.nBoxFrame);
     m_nEnterCommand = 0;
     m_nEscCommand = CMD_CANCEL;
     return EnterDialog(id, p1, p2, flags);

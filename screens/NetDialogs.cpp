@@ -17,6 +17,7 @@
 #include "platform/messages.h"
 #include "platform/timer.h"
 #include "screens/MessageBox.h"
+#include "screens/ScreenUtil.h"
 #include "sprites/ImageSetMgr.h"
 
 std::string g_sStoredEmailAddress;
@@ -29,22 +30,6 @@ constexpr int kStandardRowOffset = CDialogScreen::kRowOffsetFromBottom;
 constexpr int kOkRow = 1, kYesRow = 3, kNoRow = 4, kNoThanksRow = 5, kSubmitRow = 6;
 constexpr const char* kCursor = "_";
 
-int RowButtonWidth(int row)
-{
-    const CImageSet* set = FindImageSet(g_ScreenServices.framework, g_DialogButtonTable[row].pszImageSet);
-    const CSpriteFrame* frame = set ? set->GetImage(1) : nullptr;
-    return frame ? frame->m_nWidth : CDialogScreen::kMissingButtonWidth;
-}
-
-bool PushState(int id, bool dim)
-{
-    CStateMgr* states = DialogStateMgr();
-    if (!states || states->Suspended())
-        return false;
-    g_MessageBoxRequest.bDim = dim;
-    return states->Push(id);
-}
-
 }  // namespace
 
 CGameSettings& OnlineSettings()
@@ -53,50 +38,12 @@ CGameSettings& OnlineSettings()
     return g_pGameApp ? g_pGameApp->m_Settings : defaults;
 }
 
-void UseBoxFrame(CDialogScreen& dialog, const char* setName, int frame)
-{
-    std::snprintf(dialog.m_szBoxSetName, sizeof dialog.m_szBoxSetName, "%s", setName);
-    dialog.m_nBoxFrame = frame;
-    CGuiHost* host = g_ScreenServices.framework;
-    CImageSetMgr* sets = host ? host->GetImageSetMgr() : nullptr;
-    const CImageSet* set = FindImageSet(host, setName);
-    if (sets && g_ScreenServices.archive && (!set || !set->GetImage(frame))) {
-        const std::string folder = std::string(setName).insert(std::string(setName).find('_') + 1, "IMAGES_");
-        sets->LoadIndex(setName, frame, g_ScreenServices.archive, folder.c_str());
-    }
-}
-
-int AddButtonRow(CDialogScreen& dialog, const int* rows, int count, int y)
-{
-    int x[2] = {dialog.m_nBoxLeft + dialog.m_nHalfBoxWidth, 0};
-    if (count == 2) {
-        const int gap = RowButtonWidth(rows[0]) + 30;
-        x[0] = dialog.m_nBoxLeft + dialog.m_nHalfBoxWidth - gap / 2;
-        x[1] = x[0] + gap;
-    }
-    int made = 0;
-    for (int i = 0; i < count && i < 2; ++i) {
-        auto* button = new CDialogButton;
-        if (!button->CreateFromName(1, x[i], y, GetDialogButtonCommand(rows[i]), g_ScreenServices.framework,
-                                    g_DialogButtonTable[rows[i]].pszImageSet, 0, GUI_HOVER_ENABLED) ||
-            !dialog.m_Controls.Add(button, true)) {
-            delete button;
-            continue;
-        }
-        ++made;
-    }
-    return made;
-}
-
 bool AddBoxCheckBox(CDialogScreen& dialog, int centreX, int centreY, int widenRight, bool checked)
 {
     auto* box = new CDialogCheckBox;
-    if (!box->CreateFromName(2, centreX, centreY, CMD_CHECKBOXOFF, CMD_CHECKBOXON, g_ScreenServices.framework, "GAME_CHECKBOXES", 0,
-                             GUI_HOVER_ENABLED) ||
-        !dialog.m_Controls.Add(box, true)) {
-        delete box;
+    if (!dialog.AddControl(box, box->CreateFromName(2, centreX, centreY, CMD_CHECKBOXOFF, CMD_CHECKBOXON, g_ScreenServices.framework,
+                                                    "GAME_CHECKBOXES", 0, GUI_HOVER_ENABLED)))
         return false;
-    }
     box->m_nRight += widenRight;
     box->m_nChecked = checked ? 1 : 0;
     return true;
@@ -139,9 +86,9 @@ bool TypeIntoField(std::string& text, bool cursorShown, std::size_t limit, int c
     return true;
 }
 
-bool PushNetCheckDialog(bool dim) { return PushState(GS_NETCHECK, dim); }
-bool PushNoNetDialog(bool dim) { return PushState(GS_NONET, dim); }
-bool PushEmailCaptureDialog(bool dim) { return PushState(GS_EMAILCAPTURE, dim); }
+bool PushNetCheckDialog(bool dim) { return PushDialog(GS_NETCHECK, dim); }
+bool PushNoNetDialog(bool dim) { return PushDialog(GS_NONET, dim); }
+bool PushEmailCaptureDialog(bool dim) { return PushDialog(GS_EMAILCAPTURE, dim); }
 
 std::string NetCheckUrl() { return std::string("http://") + LeaderBoardHost() + "/"; }
 
@@ -152,7 +99,7 @@ bool CNetCheckDialog::Enter(int id, int p1, int p2, int flags)
 {
     for (int& kind : g_MessageBoxRequest.nButtonKind)
         kind = 0;
-    UseBoxFrame(*this, "GAME_MESSAGEBOXES", 9);
+    UseBoxFrame(kMessageBoxSet, 9);
     if (!EnterDialog(id, p1, p2, flags))
         return false;
     m_nStartTime = timeGetTime();
@@ -196,7 +143,7 @@ bool CNetCheckDialog::OnKeyDown(WPARAM key, LPARAM)
 
 bool CNoNetDialog::Enter(int id, int p1, int p2, int flags)
 {
-    UseBoxFrame(*this, "GAME_MESSAGEBOXES", 10);
+    UseBoxFrame(kMessageBoxSet, 10);
     return EnterDialog(id, p1, p2, flags);
 }
 
@@ -205,7 +152,7 @@ int CNoNetDialog::BuildControls()
     m_Controls.Clear();
     m_Controls.Init(g_hMainWnd, nullptr);
     const int rows[] = {kYesRow, kNoRow};
-    AddButtonRow(*this, rows, 2, m_nBoxTop + m_nBoxHeight - 77);
+    AddButtonRow(rows, 2, m_nBoxTop + m_nBoxHeight - 77);
     AddBoxCheckBox(*this, m_nBoxLeft + 45, m_nBoxTop + 262, 290, OnlineSettings().m_bAlwaysConnected);
     m_bControlsBuilt = true;
     return 3;
@@ -239,7 +186,7 @@ bool CNoNetDialog::OnKeyDown(WPARAM key, LPARAM)
 
 bool CNoCommDialog::Enter(int id, int p1, int p2, int flags)
 {
-    UseBoxFrame(*this, "GAME_MESSAGEBOXES", 12);
+    UseBoxFrame(kMessageBoxSet, 12);
     return EnterDialog(id, p1, p2, flags);
 }
 
@@ -248,7 +195,7 @@ int CNoCommDialog::BuildControls()
     m_Controls.Clear();
     m_Controls.Init(g_hMainWnd, nullptr);
     const int rows[] = {kOkRow};
-    AddButtonRow(*this, rows, 1, m_nBoxTop + m_nBoxHeight - kStandardRowOffset);
+    AddButtonRow(rows, 1, m_nBoxTop + m_nBoxHeight - kStandardRowOffset);
     AddBoxCheckBox(*this, m_nBoxLeft + 81, m_nBoxTop + 232, 200, OnlineSettings().m_bDisableWorldRecords);
     m_bControlsBuilt = true;
     return 2;
@@ -281,7 +228,7 @@ bool CNoCommDialog::OnKeyDown(WPARAM key, LPARAM)
 
 bool CEmailCaptureDialog::Enter(int id, int p1, int p2, int flags)
 {
-    UseBoxFrame(*this, "GAME_MESSAGEBOXES", 7);
+    UseBoxFrame(kMessageBoxSet, 7);
     m_sAddress.clear();
     g_bEmailCursorShown = true;
     g_nEmailBlinkTime = g_nGameClock;
@@ -298,7 +245,7 @@ int CEmailCaptureDialog::BuildControls()
     m_Controls.Init(g_hMainWnd, nullptr);
     const int rows[] = {kSubmitRow, kNoThanksRow};
     m_bControlsBuilt = true;
-    return AddButtonRow(*this, rows, 2, m_nBoxTop + m_nBoxHeight - kStandardRowOffset);
+    return AddButtonRow(rows, 2, m_nBoxTop + m_nBoxHeight - kStandardRowOffset);
 }
 
 bool CEmailCaptureDialog::DrawDialog(bool redraw)

@@ -3,7 +3,7 @@
 // NONET asks what to do without a connection, NOCOMM tells that the scores server did not
 // answer, EMAILCAPTURE takes an e-mail address. Each reports by a result command with the
 // pressed button as lParam. Also the small pieces these dialogs and the score-name dialog
-// share: box frames loaded on demand, button rows, dialog check boxes and text fields.
+// share: dialog check boxes and text fields.
 #include <string>
 
 #include "net/TolCheckINetConn.h"
@@ -23,11 +23,6 @@ constexpr int CMD_NOCOMMCLOSED = 42166;
 // The running program's settings (a record of defaults where no application runs).
 CGameSettings& OnlineSettings();
 
-// A frame of "GAME_MESSAGEBOXES" (or another set) as the dialog's box, loaded when first needed.
-void UseBoxFrame(CDialogScreen& dialog, const char* setName, int frame);
-// A row of dialog buttons centred on the box at `y` (one centred, two a button's width and 30
-// px apart), from the rows of the dialog button table; the number made.
-int AddButtonRow(CDialogScreen& dialog, const int* rows, int count, int y);
 // A dialog check box "GAME_CHECKBOXES" centred at the point, its clickable area widened to the
 // right over the label printed in the box picture.
 bool AddBoxCheckBox(CDialogScreen& dialog, int centreX, int centreY, int widenRight, bool checked);

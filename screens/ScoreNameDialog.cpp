@@ -43,7 +43,7 @@ bool SameGame(const HighScoreEntry& a, const HighScoreEntry& b)
 bool CScoreNameDialog::Enter(int id, int p1, int p2, int flags)
 {
     m_bCursorShown = m_bCheat = m_bSubmitMode = m_bSubmitRunning = m_bFailureShown = m_bCloseAtOnce = false;
-    m_nAnimationFrame = 5;
+    m_Working.nFrame = 5;
     g_pNewestScoreEntry = nullptr;
     g_nHomeRank = g_nDailyRank = g_nAllTimeRank = 0;
     for (int board = kDailyBoards; board < 6; ++board)
@@ -59,13 +59,13 @@ bool CScoreNameDialog::Enter(int id, int p1, int p2, int flags)
             m_bCloseAtOnce = true;
             return CGameState::Enter(id, p1, p2, flags);
         }
-        UseBoxFrame(*this, "GAME_WORKING", 1);
+        UseBoxFrame("GAME_WORKING", 1);
         entered = EnterDialog(id, p1, p2, flags);
         if (entered)
             BeginSubmission();
     } else if (g_bCheatUsed) {
         m_bCheat = true;
-        UseBoxFrame(*this, "GAME_MESSAGEBOXES", 1);
+        UseBoxFrame(kMessageBoxSet, 1);
         char text[512] = {};
         LoadGameString(kHeaderCheatString, text, sizeof text);
         std::snprintf(g_MessageBoxRequest.szHeader, sizeof g_MessageBoxRequest.szHeader, "%s", UpperCased(text).c_str());
@@ -73,7 +73,7 @@ bool CScoreNameDialog::Enter(int id, int p1, int p2, int flags)
         std::snprintf(g_MessageBoxRequest.szText, sizeof g_MessageBoxRequest.szText, "%s", UpperCased(text).c_str());
         entered = EnterDialog(id, p1, p2, flags);
     } else {
-        UseBoxFrame(*this, "GAME_MESSAGEBOXES", 5);
+        UseBoxFrame(kMessageBoxSet, 5);
         m_sName = OnlineSettings().m_sHighScoreDefaultName.substr(0, kMaxName - 1);
         m_bCursorShown = true;
         m_nLastBlink = g_nGameClock;
@@ -87,7 +87,7 @@ bool CScoreNameDialog::Enter(int id, int p1, int p2, int flags)
 void CScoreNameDialog::BeginSubmission()
 {
     m_nSubmitStart = timeGetTime();
-    m_nLastAnimationStep = m_nSubmitStart;
+    m_Working.nLastStep = m_nSubmitStart;
     m_nNextBoard = 0;
     std::fill(std::begin(m_abStartRefused), std::end(m_abStartRefused), false);
     m_bSubmitRunning = true;
@@ -109,7 +109,7 @@ bool CScoreNameDialog::Frame()
             return true;
         }
         if (!m_bFailureShown)
-            StepAnimation();
+            m_Working.Step(*this, 402, 316);
     } else if (InNameEntry() && g_nGameClock - m_nLastBlink >= kBlinkMs) {
         m_bCursorShown = !m_bCursorShown;
         m_nLastBlink = g_nGameClock;
@@ -174,21 +174,11 @@ void CScoreNameDialog::PlaceNewestEntry(int boardIndex, int rank)
     board.AddEntryCopy(*newest);
 }
 
-void CScoreNameDialog::StepAnimation()
-{
-    const std::uint32_t now = timeGetTime();
-    if (now - m_nLastAnimationStep < kAnimationStepMs)
-        return;
-    m_nLastAnimationStep = now;
-    m_nAnimationFrame = m_nAnimationFrame % 5 + 1;
-    m_Painter.DrawFrame(402, 316, FindImageSet(g_ScreenServices.framework, "GAME_WORKING_ANIMATION"), m_nAnimationFrame);
-}
-
 void CScoreNameDialog::ShowSubmitFailure()
 {
     m_bSubmitMode = false;
     m_bFailureShown = true;
-    UseBoxFrame(*this, "GAME_MESSAGEBOXES", 12);
+    UseBoxFrame(kMessageBoxSet, 12);
     m_bControlsBuilt = false;
     KeepPictureForCrossFade();
     Redraw(false);
@@ -201,15 +191,15 @@ int CScoreNameDialog::BuildControls()
     int made = 0;
     if (m_bSubmitMode) {
         const int rows[] = {kCancelRow};
-        made = AddButtonRow(*this, rows, 1, m_nBoxTop + m_nBoxHeight - 30);
+        made = AddButtonRow(rows, 1, m_nBoxTop + m_nBoxHeight - 30);
     } else if (m_bFailureShown) {
         const int rows[] = {kOkRow};
-        made = AddButtonRow(*this, rows, 1, m_nBoxTop + m_nBoxHeight - 84);
+        made = AddButtonRow(rows, 1, m_nBoxTop + m_nBoxHeight - 84);
         // Beside the label that the box picture prints, as in NOCOMM, which shows the same box.
         made += AddBoxCheckBox(*this, m_nBoxLeft + 81, m_nBoxTop + 232, 200, false) ? 1 : 0;
     } else {
         const int rows[] = {kOkRow};
-        made = AddButtonRow(*this, rows, 1, m_nBoxTop + m_nBoxHeight - kRowOffsetFromBottom);
+        made = AddButtonRow(rows, 1, m_nBoxTop + m_nBoxHeight - kRowOffsetFromBottom);
     }
     m_bControlsBuilt = true;
     return made;
@@ -293,7 +283,7 @@ bool CScoreNameDialog::OnCommand(int, int id, LPARAM)
         m_bSubmitMode = true;
         BeginSubmission();
         DrawNameField(true);
-        UseBoxFrame(*this, "GAME_WORKING", 1);
+        UseBoxFrame("GAME_WORKING", 1);
         KeepPictureForCrossFade();
         m_bControlsBuilt = false;
         Redraw(false);

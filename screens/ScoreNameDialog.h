@@ -9,12 +9,12 @@
 #include <string>
 
 #include "screens/DialogScreen.h"
+#include "screens/ScreenUtil.h"
 
 class CScoreNameDialog : public CDialogScreen {
 public:
     static constexpr std::size_t kMaxName = 31;  // with a shown cursor
     static constexpr std::uint32_t kBlinkMs = 250;
-    static constexpr std::uint32_t kAnimationStepMs = 250;
     static constexpr std::uint32_t kBoardStepMs = 333;
     static constexpr int kBoards = 6;
     // The name of an entry whose name was left empty and with no default name set.
@@ -39,7 +39,6 @@ private:
     void BeginSubmission();
     // One step of the submission; true once it has ended.
     bool PollSubmission();
-    void StepAnimation();
     void ShowSubmitFailure();
     // The newest entry into a fetched board at the rank the server gave, when it is not there.
     void PlaceNewestEntry(int board, int rank);
@@ -53,8 +52,7 @@ private:
     bool m_bSubmitRunning = false;
     bool m_bFailureShown = false;
     bool m_bCloseAtOnce = false;
-    int m_nAnimationFrame = 5;
-    std::uint32_t m_nLastAnimationStep = 0;
+    WorkingAnimation m_Working;
     std::uint32_t m_nSubmitStart = 0;
     int m_nNextBoard = 0;
     bool m_abStartRefused[kBoards] = {};

@@ -154,10 +154,11 @@ bool CScoresScreen::Enter(int id, int p1, int p2, int flags)
 
 void CScoresScreen::Exit()
 {
-    CGameState::Exit();
+    // The button and the tab highlights use the screen's image sets, which the base unloads.
     if (CFramework* root = g_ScreenServices.framework)
         KillSpritesWithId(root->m_pSpriteMgr.get(), kHighlightSpriteId, true);
     m_Controls.Clear();
+    CGameState::Exit();
     Reset();
     g_bCheatUsed = false;
 }

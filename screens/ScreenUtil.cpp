@@ -9,13 +9,10 @@
 #include "gui/GuiImageControls.h"
 #include "libs/DDrawMgr/Dirsurf.h"
 #include "libs/DDrawMgr/ImageSet.h"
+#include "platform/timer.h"
 #include "platform/window.h"
 #include "screens/DialogScreen.h"
 #include "screens/MessageBox.h"
-
-namespace {
-constexpr const char* kMessageBoxSet = "GAME_MESSAGEBOXES";
-}
 
 bool RenewBackground(CGameState& screen)
 {
@@ -32,15 +29,6 @@ void HideCursorInFullScreen()
     if (root && !root->IsWindowed())
         while (ShowCursor(FALSE) >= 0) {
         }
-}
-
-void UseMessageBoxFrame(CDialogScreen& dialog, int frame)
-{
-    std::snprintf(dialog.m_szBoxSetName, sizeof dialog.m_szBoxSetName, "%s", kMessageBoxSet);
-    dialog.m_nBoxFrame = frame;
-    CFramework* root = g_ScreenServices.framework;
-    if (root && root->m_pImageSetMgr && g_ScreenServices.archive)
-        root->m_pImageSetMgr->LoadIndex(kMessageBoxSet, frame, g_ScreenServices.archive, "GAME_IMAGES_MESSAGEBOXES");
 }
 
 bool PushDialog(int id, bool dim)
@@ -77,4 +65,14 @@ void RecomposeForFadeOut(CDialogScreen& dialog)
     dialog.m_Painter.SetTarget(composed);
     RepaintBoxArea(dialog, dialog.m_rcBox);
     dialog.m_Controls.Draw(true);
+}
+
+void WorkingAnimation::Step(CDialogScreen& dialog, int x, int y)
+{
+    const std::uint32_t now = timeGetTime();
+    if (now - nLastStep < kStepMs)
+        return;
+    nLastStep = now;
+    nFrame = nFrame % 5 + 1;
+    dialog.m_Painter.DrawFrame(x, y, FindImageSet(g_ScreenServices.framework, "GAME_WORKING_ANIMATION"), nFrame);
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Small helpers the front-end screens share.
+#include <cstdint>
+
 #include "platform/win32types.h"
 
 class CGameState;
@@ -13,8 +15,6 @@ void HideCursorInFullScreen();
 
 class CDialogScreen;
 
-// The dialog's box: a frame of "GAME_MESSAGEBOXES", loaded when first needed.
-void UseMessageBoxFrame(CDialogScreen& dialog, int frame);
 // Refused (false) while a dialog is open; otherwise the request's dim flag and a push of the
 // dialog's state.
 bool PushDialog(int id, bool dim);
@@ -24,3 +24,11 @@ void RepaintBoxArea(CDialogScreen& dialog, const RECT& area);
 // Before a fading dialog closes: its box and controls into the composed picture again, so
 // that the picture fading out shows the controls as they were left.
 void RecomposeForFadeOut(CDialogScreen& dialog);
+// The five frames of "GAME_WORKING_ANIMATION" turning while a box waits on the network.
+struct WorkingAnimation {
+    static constexpr std::uint32_t kStepMs = 250;
+    int nFrame = 5;
+    std::uint32_t nLastStep = 0;
+    // The next frame drawn centred at the point once a step's time has passed.
+    void Step(CDialogScreen& dialog, int x, int y);
+};

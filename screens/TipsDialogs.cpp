@@ -37,11 +37,11 @@ int TipShown(int tip, int playMode) { return tip == kQuorvikOnlyTip && playMode 
 TipPage TipPageOf(int tip, int playMode)
 {
     if (tip != kTipForOtherMode)
-        return {"GAME_TIPS", "GAME_IMAGES_TIPS", tip};
+        return {"GAME_TIPS", tip};
     // This page recommends the mode not being played.
     if (playMode == PLAYMODE_QUORVIK)
-        return {"GAME_TIPS_SCENIC", "GAME_IMAGES_TIPS_SCENIC", 1};
-    return {"GAME_TIPS_QUORVIK", "GAME_IMAGES_TIPS_QUORVIK", 1};
+        return {"GAME_TIPS_SCENIC", 1};
+    return {"GAME_TIPS_QUORVIK", 1};
 }
 
 TipButtons TipButtonsFor(int centreX, bool showNext, bool tipsOn)
@@ -63,11 +63,7 @@ void CTipsDialog::ChooseTip()
     m_bShowNext = g_nTipIndex < GetTipCount();
     NoteTipReached();
     const TipPage page = TipPageOf(g_nTipIndex, g_nPlayMode);
-    std::snprintf(m_szBoxSetName, sizeof m_szBoxSetName, "%s", page.pszSet);
-    m_nBoxFrame = page.nFrame;
-    CFramework* root = Root();
-    if (root && root->m_pImageSetMgr && g_ScreenServices.archive)
-        root->m_pImageSetMgr->LoadIndex(page.pszSet, page.nFrame, g_ScreenServices.archive, page.pszFolder);
+    UseBoxFrame(page.pszSet, page.nFrame);
 }
 
 bool CTipsDialog::Enter(int id, int p1, int p2, int flags)
@@ -163,8 +159,7 @@ int GetStartLevel(int command)
 
 bool CLevelDialog::Enter(int id, int p1, int p2, int flags)
 {
-    std::snprintf(m_szBoxSetName, sizeof m_szBoxSetName, "%s", "LEVEL_DIALOG");
-    m_nBoxFrame = 1;
+    UseBoxFrame("LEVEL_DIALOG", 1);
     g_MessageBoxRequest.bHeaderIsImage = false;
     m_nEnterCommand = m_nEscCommand = 0;
     return EnterDialog(id, p1, p2, flags);

@@ -18,7 +18,6 @@ int TipShown(int tip, int playMode);
 // The image set and frame of a tip's page, loaded when first needed.
 struct TipPage {
     const char* pszSet;
-    const char* pszFolder;
     int nFrame;
 };
 TipPage TipPageOf(int tip, int playMode);

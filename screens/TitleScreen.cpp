@@ -115,8 +115,10 @@ void CTitleScreen::ComposePicture()
 
 void CTitleScreen::Exit()
 {
-    // The buttons point into the screen's image sets, which the base unloads.
+    // The buttons and sprites point into the screen's image sets, which the base unloads.
     m_Buttons.Clear();
+    if (CFramework* root = Root(); root && root->IsValid())
+        root->m_pSpriteMgr->RemoveAll();
     CGameState::Exit();
     Reset();
 }

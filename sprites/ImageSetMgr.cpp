@@ -1,5 +1,6 @@
 #include "sprites/ImageSetMgr.h"
 
+#include "libs/DDrawMgr/ImageSurface.h"
 #include "libs/DDrawMgr/SpriteFrame.h"
 #include "libs/DDrawMgr/ddrawmgr.h"
 #include "platform/trace.h"
@@ -74,10 +75,28 @@ bool CImageSetMgr::LoadTree(const CRezFolder* folder, const std::string& prefix,
     return true;
 }
 
+void CImageSetMgr::CollectTree(const CRezFolder* folder, bool isSet, std::vector<CRezEntry*>& entries) const
+{
+    for (const CRezFolder* sub = folder->GetFirstFolder(); sub; sub = folder->GetNextFolder(sub))
+        CollectTree(sub, true, entries);
+    if (isSet)
+        for (CRezEntry* entry : CImageSet::EntriesToLoad(*folder, m_nLoadFlags))
+            entries.push_back(entry);
+}
+
 int CImageSetMgr::LoadFolder(const CRezFolder* folder, const std::string& prefix, const std::string& separator)
 {
+    if (!folder)
+        return 0;
+    // The images decode on every core while this thread makes their surfaces set by set, so
+    // the progress callback still counts sets as they are made.
+    std::vector<CRezEntry*> entries;
+    CollectTree(folder, !prefix.empty(), entries);
+    DecodeImagesAhead(entries);
     int made = 0;
-    return folder && LoadTree(folder, prefix, separator, made) ? made : 0;
+    const bool loaded = LoadTree(folder, prefix, separator, made);
+    ForgetImagesDecodedAhead();
+    return loaded ? made : 0;
 }
 
 int CImageSetMgr::LoadFromRez(const CRezArchive* archive, const char* folderName)

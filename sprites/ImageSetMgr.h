@@ -67,6 +67,8 @@ public:
 
 private:
     bool LoadTree(const CRezFolder* folder, const std::string& prefix, const std::string& separator, int& made);
+    // The image entries that loading the tree takes, in its order.
+    void CollectTree(const CRezFolder* folder, bool isSet, std::vector<CRezEntry*>& entries) const;
     int RenewTree(const CRezFolder* folder, const std::string& prefix, const std::string& separator, bool recreate);
     template <typename Predicate>
     int EraseIf(Predicate predicate);

@@ -1,17 +1,14 @@
-// Our 16-bit blits side by side with SDL's own blitters on the same pixels. Prints, after the
-// usual table, how many times faster ours is (SDL time / our time; above 1 means faster).
-#include <benchmark/benchmark.h>
+// Our 16-bit blits side by side with SDL's own blitters on the same pixels, one whole-surface
+// operation each. Prints, after the table, how many times faster ours is.
+#include "support/bench_ratios.h"
 
 #include "libs/DDrawMgr/Dirsurf.h"
 #include "libs/DDrawMgr/ddrawmgr.h"
 #include "platform/pixelops.h"
 #include "platform/sdl_reference.h"
 
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
@@ -128,28 +125,20 @@ void OursPresentConversion(benchmark::State& state)
                                                   reinterpret_cast<const std::uint16_t*>(page->Pixels() + y * page->Pitch()), kWidth);
     Pixels(state);
 }
-// A whole frame's fixed cost: the background copied onto the back page and the page converted for presenting.
-void OursFrame(benchmark::State& state)
-{
-    IDirectDrawSurface3* page = F().ourTarget->MainSurface();
-    for (auto _ : state) {
-        F().ourTarget->BltFast(0, 0, F().ourSource, nullptr, DDBLTFAST_WAIT);
-        for (int y = 0; y < kHeight; ++y)
-            platform::pixels::Expand565ToXrgb8888(F().converted.data() + y * kWidth,
-                                                  reinterpret_cast<const std::uint16_t*>(page->Pixels() + y * page->Pitch()), kWidth);
-    }
-    Pixels(state);
-}
-
 // --- SDL ---
-void SdlKeyed(benchmark::State& state)
+void SdlKeyedWith(benchmark::State& state, bool rle)
 {
     F().sdlSource->SetColorKey(true, kKey);
+    F().sdlSource->SetRle(rle);
     for (auto _ : state)
         F().sdlSource->BlitTo(*F().sdlTarget);
+    F().sdlSource->SetRle(false);
     F().sdlSource->SetColorKey(false, 0);
     Pixels(state);
 }
+void SdlKeyed(benchmark::State& state) { SdlKeyedWith(state, false); }
+// SDL at its best for keyed sprites: the source run-length encoded once, at the first blit.
+void SdlKeyedRle(benchmark::State& state) { SdlKeyedWith(state, true); }
 void SdlOpaque(benchmark::State& state)
 {
     for (auto _ : state)
@@ -183,13 +172,9 @@ void SdlPresentConversion(benchmark::State& state)
     Pixels(state);
 }
 
-struct Pair {
-    const char* what;
-    const char* ours;
-    const char* sdl;
-};
-constexpr Pair kPairs[] = {
-    {"colour-keyed blit", "Ours/KeyedBlit", "SDL/KeyedBlit"},
+const std::vector<bench::Ratio> kRatios = {
+    {"colour-keyed blit, SDL with RLE", "Ours/KeyedBlit", "SDL/KeyedBlitRle"},
+    {"colour-keyed blit, SDL without RLE", "Ours/KeyedBlit", "SDL/KeyedBlit"},
     {"opaque blit", "Ours/OpaqueBlit", "SDL/OpaqueBlit"},
     {"50% blend", "Ours/Blend50", "SDL/Blend50"},
     {"blend at any level", "Ours/BlendLevel", "SDL/BlendLevel"},
@@ -198,24 +183,13 @@ constexpr Pair kPairs[] = {
     {"present conversion", "Ours/PresentConversion", "SDL/PresentConversion"},
 };
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::RegisterBenchmark("Ours/KeyedBlit", OursKeyed);
     benchmark::RegisterBenchmark("SDL/KeyedBlit", SdlKeyed);
+    benchmark::RegisterBenchmark("SDL/KeyedBlitRle", SdlKeyedRle);
     benchmark::RegisterBenchmark("Ours/OpaqueBlit", OursOpaque);
     benchmark::RegisterBenchmark("SDL/OpaqueBlit", SdlOpaque);
     benchmark::RegisterBenchmark("Ours/Blend50", OursBlend50);
@@ -227,19 +201,5 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("SDL/PixelAlphaArgb", SdlPixelAlpha);
     benchmark::RegisterBenchmark("Ours/PresentConversion", OursPresentConversion);
     benchmark::RegisterBenchmark("SDL/PresentConversion", SdlPresentConversion);
-    benchmark::RegisterBenchmark("Ours/Frame800x600", OursFrame);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n800x600 RGB565, SDL time / our time (above 1: ours is faster)\n");
-    for (const Pair& p : kPairs) {
-        auto ours = reporter.times.find(p.ours), sdl = reporter.times.find(p.sdl);
-        if (ours != reporter.times.end() && sdl != reporter.times.end() && ours->second > 0)
-            std::printf("  %-38s %6.2fx\n", p.what, sdl->second / ours->second);
-    }
-    if (auto frame = reporter.times.find("Ours/Frame800x600"); frame != reporter.times.end())
-        std::printf("  whole frame (background copy + present conversion): %.3f ms\n",
-                    frame->second / 1e6);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunAndPrintRatios(argc, argv, "800x600 RGB565, one whole-surface operation", kRatios);
 }

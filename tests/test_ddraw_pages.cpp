@@ -5,6 +5,7 @@
 #include "libs/DDrawMgr/ImageSurface.h"
 #include "platform/present.h"
 #include "support/image_fixtures.h"
+#include "support/surface_loss.h"
 #include "support/surface_fixture.h"
 
 #include <cstdlib>
@@ -62,6 +63,9 @@ TEST_F(Pages, WindowedPagesPresentTheBackPage)
     ASSERT_EQ(pages.Create(800, 600, 0, host.flags), 1);
     EXPECT_TRUE(pages.IsValid());
     EXPECT_EQ(pages.Primary()->Depth(), 16);
+    EXPECT_FALSE(pages.BackPage()->Surface()->HasMirror()) << "not before a loss";
+    LoseSurfacesForTest();
+    ASSERT_EQ(pages.RestoreLostSurfaces(), 1);
     EXPECT_TRUE(pages.BackPage()->Surface()->HasMirror());
     pages.ThirdPage()->Surface()->Fill(0x1234);
     ASSERT_EQ(pages.CopyThirdToBack(), 1);

@@ -3,6 +3,7 @@
 #include "libs/DDrawMgr/Dirsurf.h"
 #include "libs/DDrawMgr/Primsurf.h"
 #include "libs/DDrawMgr/ddrawmgr.h"
+#include "support/surface_loss.h"
 
 #include <cstring>
 #include <vector>
@@ -76,12 +77,14 @@ TEST_F(Manager, PixelFormatFromMasks)
     EXPECT_EQ(GetDisplayPixelFormat().Pack(255, 0, 255), 0xF81Fu);
 }
 
-TEST_F(Manager, MirrorsOnlyForVideoMemoryAndNeverThePrimary)
+TEST_F(Manager, MirrorsFromTheFirstLossOnOnlyForVideoMemoryAndNeverThePrimary)
 {
     CDirSurf* video = mgr.CreateSurface(8, 4, 0, 0, kNoColorKey);
     CDirSurf* system = mgr.CreateSystemMemorySurface(8, 4, 0, 0, kNoColorKey);
     CDirSurf* primary = mgr.CreatePrimarySurface(0, 0, 0);
     ASSERT_TRUE(video && system && primary);
+    EXPECT_FALSE(video->HasMirror()) << "a surface that was never lost has no second copy";
+    ASSERT_TRUE(LoseAndRestore({video, system, primary}));
     EXPECT_TRUE(video->HasMirror());
     EXPECT_FALSE(system->HasMirror());
     EXPECT_FALSE(primary->HasMirror());
@@ -90,14 +93,20 @@ TEST_F(Manager, MirrorsOnlyForVideoMemoryAndNeverThePrimary)
     mgr.DeleteSurface(system);
     EXPECT_EQ(mgr.SurfaceCount(), 2u);
 
+    LoseSurfacesForTest(true);
+    ASSERT_EQ(video->Restore(), DD_OK);
+    EXPECT_TRUE(video->HasMirror()) << "re-created after a mode change";
+
     Start(0);
     CDirSurf* plain = mgr.CreateSurface(8, 4, 0, 0, kNoColorKey);
+    ASSERT_TRUE(LoseAndRestore({plain}));
     EXPECT_FALSE(plain->HasMirror());
 }
 
 TEST_F(Manager, FillFollowsTheMirrorAndItsBypass)
 {
     CDirSurf* s = mgr.CreateSurface(4, 4, 0, 0, kNoColorKey);
+    ASSERT_TRUE(LoseAndRestore({s}));
     ASSERT_TRUE(s->HasMirror());
     EXPECT_EQ(s->Fill(0x1111), 1);
     EXPECT_EQ(At(s, 1, 1), 0x1111);
@@ -113,6 +122,7 @@ TEST_F(Manager, KeyedBlitsAndSourceChoice)
 {
     CDirSurf* sprite = mgr.CreateSurface(2, 1, 0, 0, 0xF81F);
     CDirSurf* page = mgr.CreateSystemMemorySurface(4, 1, 0, 0, kNoColorKey);
+    ASSERT_TRUE(LoseAndRestore({sprite}));
     EXPECT_EQ(sprite->GetColorKey(), 0xF81Fu);
     EXPECT_TRUE(sprite->HasColorKey());
     // Draw into the sprite's mirror only: a system-memory page reads the mirror, not video memory.
@@ -131,6 +141,7 @@ TEST_F(Manager, KeyedBlitsAndSourceChoice)
 TEST_F(Manager, CopyRowsFlipRowsAndShortData)
 {
     CDirSurf* s = mgr.CreateSurface(2, 4, 0, 0, kNoColorKey);
+    ASSERT_TRUE(LoseAndRestore({s}));
     std::vector<std::uint16_t> rows = {1, 1, 2, 2, 3, 3, 4, 4};
     const auto* bytes = reinterpret_cast<const BYTE*>(rows.data());
     ASSERT_EQ(s->CopyRows(bytes, rows.size() * 2, 2), 1);

@@ -8,6 +8,7 @@
 #include "libs/DDrawMgr/ddrawmgr.h"
 #include "sprites/EffectsList.h"
 #include "support/sprite_world.h"
+#include "support/surface_loss.h"
 
 using testing_support::SpriteWorld;
 
@@ -90,8 +91,8 @@ TEST_F(EffectsListTest, ClearDeletesEveryItem)
     EXPECT_TRUE(effects.Items().empty());
 }
 
-// Items on real memory surfaces: the mirror switch is on, so the target (a video surface) has
-// a mirror that must get them too.
+// Items on real memory surfaces: the mirror switch is on, so the target (a video surface) has,
+// after a loss, a mirror that must get them too.
 class PixelEffectTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -101,6 +102,7 @@ protected:
         target = mgr.CreateSurface(8, 8, 0, 0, kNoColorKey);
         background = mgr.CreateSystemMemorySurface(8, 8, 0, 0, kNoColorKey);
         ASSERT_TRUE(target && background);
+        ASSERT_TRUE(LoseAndRestore({target}));
         ASSERT_TRUE(target->DrawsOnMirror());
     }
     void TearDown() override { mgr.Release(1); }

@@ -15,6 +15,7 @@
 #include "rez/RezArchive.h"
 #include "rez/RezWriter.h"
 #include "support/image_fixtures.h"
+#include "support/surface_loss.h"
 
 using fixtures::Bytes;
 
@@ -236,6 +237,28 @@ TEST_F(Surfaces, ReloadKeepsTheSurfaceAndNeedsTheSameSize)
     std::remove(path.c_str());
 }
 
+// The restore path: a lost image gets its mirror, keyed like the surface, and its owner's reload
+// fills both, so that keyed drawing from either leaves the same picture.
+TEST_F(Surfaces, LostImageIsReloadedIntoItsNewMirrorAndKeepsItsKey)
+{
+    const platform::RasterImage picture = fixtures::MakeTestPicture(6, 4);
+    const Bytes png = Png(picture);
+    CDirSurf* image = Load(png, IMAGE_PNG, kMagentaKey);
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(image->HasMirror());
+    ASSERT_TRUE(LoseAndRestore({image}));
+    ASSERT_TRUE(image->HasMirror());
+    ASSERT_EQ(image->ReloadFromMemory(png.data(), IMAGE_PNG, static_cast<DWORD>(png.size()), kMagentaKey), 1);
+    ExpectPicture(image, picture);
+    IDirectDrawSurface3* main = image->MainSurface();
+    IDirectDrawSurface3* mirror = image->MirrorSurface();
+    for (int y = 0; y < 4; ++y)
+        EXPECT_EQ(std::memcmp(main->Pixels() + y * main->Pitch(), mirror->Pixels() + y * mirror->Pitch(), 12), 0) << y;
+    DDCOLORKEY key{};
+    ASSERT_EQ(mirror->GetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+    EXPECT_EQ(key.dwColorSpaceLowValue, image->GetColorKey());
+}
+
 TEST_F(Surfaces, RunLengthFramesDrawIntoSurfacesAndTheirMirrors)
 {
     Bytes pid(kPidHeaderSize, 0);
@@ -251,19 +274,51 @@ TEST_F(Surfaces, RunLengthFramesDrawIntoSurfacesAndTheirMirrors)
     ASSERT_EQ(frame.Load(pid.data(), pid.size(), mgr.DisplayDepth()), 1);
     CDirSurf* surface = mgr.CreateSurface(4, 2, 0, 0, kNoColorKey);
     ASSERT_NE(surface, nullptr);
+    ASSERT_TRUE(LoseAndRestore({surface}));
     surface->Fill(0);
     const RECT target{0, 1, 3, 1}, source{0, 0, 3, 0};
     ASSERT_EQ(frame.Blit(target, surface, source, true, false), 1);
     EXPECT_EQ(At(surface, 0, 1), Pack565({9, 0, 0}));
     EXPECT_EQ(At(surface, 1, 1), Pack565({7, 0, 0}));
     EXPECT_EQ(At(surface, 2, 1), 0);
-    if (surface->HasMirror()) {
-        IDirectDrawSurface3* mirror = surface->MirrorSurface();
-        std::uint16_t v;
-        std::memcpy(&v, mirror->Pixels() + mirror->Pitch() + 2, 2);
-        EXPECT_EQ(v, Pack565({7, 0, 0}));
-    }
+    ASSERT_TRUE(surface->HasMirror());
+    IDirectDrawSurface3* mirror = surface->MirrorSurface();
+    std::uint16_t v;
+    std::memcpy(&v, mirror->Pixels() + mirror->Pitch() + 2, 2);
+    EXPECT_EQ(v, Pack565({7, 0, 0}));
     EXPECT_EQ(frame.Blit(target, nullptr, source, false, false), 0);
+}
+
+// Decoded ahead on worker threads, each image still lands in its own surface: two entries of
+// the same bytes both get it, an entry loaded again decodes anew, a damaged one fails as alone.
+TEST_F(Surfaces, ImagesDecodedAheadLoadAsTheyWouldAlone)
+{
+    const platform::RasterImage first = fixtures::MakeTestPicture(6, 4);
+    platform::RasterImage second = fixtures::MakeTestPicture(5, 3);
+    second.Mirror();
+    const Bytes a = Png(first), b = Png(second);
+    const Bytes damaged(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(a.size() / 2));
+    CRezWriter writer;
+    for (const auto& [name, bytes] : {std::pair{"A", a}, std::pair{"B", b}, std::pair{"C", a}, std::pair{"D", damaged}})
+        ASSERT_TRUE(writer.AddEntry("GAME/IMAGES", name, REZ_PNG, bytes));
+    Bytes image;
+    ASSERT_TRUE(writer.Write(image));
+    CRezArchive archive;
+    ASSERT_TRUE(archive.Open(image.data(), image.size()));
+    auto entry = [&](const char* name) { return archive.FindEntry((std::string("GAME_IMAGES_") + name).c_str(), REZ_PNG); };
+    auto load = [&](const char* name) {
+        CRezEntry* e = entry(name);
+        CDirSurf* s = mgr.CreateImageSurfaceFromMemory(e->GetData(), IMAGE_PNG, e->GetSize(), 0, kNoColorKey);
+        e->FreeData();
+        return s;
+    };
+    DecodeImagesAhead({entry("A"), entry("B"), entry("C"), entry("D")});
+    ExpectPicture(load("C"), first);
+    ExpectPicture(load("B"), second);
+    ExpectPicture(load("A"), first);
+    ExpectPicture(load("A"), first);
+    EXPECT_EQ(load("D"), nullptr);
+    ForgetImagesDecodedAhead();
 }
 
 TEST_F(Surfaces, EveryImageTypeLoadsFromArchiveEntries)

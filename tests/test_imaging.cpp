@@ -311,17 +311,6 @@ TEST(RasterImage, DecodesFromFiles)
 
 namespace {
 
-std::uint32_t Crc32(const std::uint8_t* p, std::size_t n)
-{
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k)
-            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
-}
-
 void PutBigEndian(std::uint8_t* p, std::uint32_t v)
 {
     p[0] = static_cast<std::uint8_t>(v >> 24), p[1] = static_cast<std::uint8_t>(v >> 16);
@@ -362,7 +351,7 @@ TEST(RasterImage, HugeDeclaredSizesAreRefusedBeforeAllocation)
     Bytes png;
     ASSERT_TRUE(picture.EncodePng(png));
     PutBigEndian(&png[16], 20000);  // IHDR width
-    PutBigEndian(&png[29], Crc32(&png[12], 17));
+    PutBigEndian(&png[29], fixtures::Crc32(&png[12], 17));
     Bytes bmp = fixtures::MakeBmp(2, 2, 24);
     PutLittle32(bmp, 18, 100000);
     Bytes bmpTall = fixtures::MakeBmp(2, 2, 24);

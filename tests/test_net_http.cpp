@@ -25,6 +25,7 @@ protected:
             res.set_content(seen, "text/plain");
         });
         s.Post("/big", [](const httplib::Request&, httplib::Response& res) { res.set_content(std::string(100, 'x'), "text/plain"); });
+        s.Post("/nul", [](const httplib::Request&, httplib::Response& res) { res.set_content(std::string("a\0b", 3), "image/png"); });
         s.Post("/chunked", [](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("text/plain", [](std::size_t, httplib::DataSink& sink) {
                 sink.write("retval=ok", 9);
@@ -57,15 +58,19 @@ TEST_F(HttpPostTest, BlockingPostsCarryTheBodyAndHeadersAndEndByTheAnswer)
         std::uint32_t size;
         std::int32_t state;
         const char* answer;  // checked in state 1
+        long status;
+        std::uint32_t bytes;
     };
     const Case cases[] = {
-        {"/echo", 256, CTolHTTPPost::kStateCompleted, "a=1&b=2|TOL|application/x-www-form-urlencoded|"},
+        {"/echo", 256, CTolHTTPPost::kStateCompleted, "a=1&b=2|TOL|application/x-www-form-urlencoded|", 200, 46},
         // The whole answer fits exactly (100 bytes and the terminator) or it is an error.
-        {"/big", 101, CTolHTTPPost::kStateCompleted, nullptr},
-        {"/big", 100, CTolHTTPPost::kErrorReadFailed, nullptr},
-        {"/chunked", 64, CTolHTTPPost::kStateCompleted, "retval=ok&rank[1]=3"},
-        {"/fail", 64, CTolHTTPPost::kErrorEndRequestFailed, nullptr},
-        {"/redirect", 64, CTolHTTPPost::kErrorEndRequestFailed, nullptr},
+        {"/big", 101, CTolHTTPPost::kStateCompleted, nullptr, 200, 100},
+        {"/big", 100, CTolHTTPPost::kErrorReadFailed, nullptr, 200, 0},
+        {"/chunked", 64, CTolHTTPPost::kStateCompleted, "retval=ok&rank[1]=3", 200, 19},
+        // The count tells the length of an answer that holds a NUL.
+        {"/nul", 64, CTolHTTPPost::kStateCompleted, "a", 200, 3},
+        {"/fail", 64, CTolHTTPPost::kErrorEndRequestFailed, nullptr, 500, 0},
+        {"/redirect", 64, CTolHTTPPost::kErrorEndRequestFailed, nullptr, 302, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path + std::string(" ") + std::to_string(c.size));
@@ -73,6 +78,8 @@ TEST_F(HttpPostTest, BlockingPostsCarryTheBodyAndHeadersAndEndByTheAnswer)
         ASSERT_EQ(post.Init(Host().c_str(), c.path, CTolHTTPPost::kModeBlocking, 5), CTolHTTPPost::kStateInitialized);
         std::string buffer(c.size, '#');
         EXPECT_EQ(post.Post("a=1&b=2", buffer.data(), c.size), c.state);
+        EXPECT_EQ(post.HttpStatus(), c.status);
+        EXPECT_EQ(post.BytesReceived(), c.bytes);
         if (c.state == CTolHTTPPost::kStateCompleted) {
             EXPECT_STREQ(buffer.c_str(), c.answer ? c.answer : std::string(100, 'x').c_str());
         }

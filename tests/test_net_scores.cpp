@@ -264,6 +264,7 @@ TEST_F(ScoreTablesTest, ScoresSectionRoundTripAndAMissingField)
         Add(table, "Zero", 0, 1);  // not stored
         Add(table, "Cy", 300, 2);
         EXPECT_EQ(table.SaveToIni(m_sIni.c_str()), 3);
+        EXPECT_EQ(table.SaveToIni((m_sIni + ".missing/Brakkel.ini").c_str()), -1);
     }
     CHighScoreMgr loaded;
     ASSERT_TRUE(loaded.Init("qrv", SCOREKIND_AVGTIME, 25));

@@ -23,6 +23,7 @@
 #include "game/Train.h"
 #include "libs/DDrawMgr/SpriteFrame.h"
 #include "pictures/PictureDatabase.h"
+#include "platform/bytes.h"
 #include "platform/datadir.h"
 #include "platform/random.h"
 #include "sprites/Sprite.h"
@@ -471,6 +472,13 @@ TEST_F(PiecesInPlay, TheHeldPieceAndTheBeltsComeBackFromASave)
     damaged[kHeldPieceSaveSize + CPieceBelt::kHeaderValues * 4] = 99;  // first piece's kind
     EXPECT_EQ(g_MainBelt.Load(damaged + kHeldPieceSaveSize, end), nullptr);
     EXPECT_EQ(g_MainBelt.Count(), count);
+    std::copy(buffer, buffer + sizeof buffer, damaged);
+    for (const std::uint32_t fraction : {0x7FC00000u, 0x7F800000u, 0x4E6E6B28u}) {  // NaN, infinity, 1e9
+        SCOPED_TRACE(fraction);
+        bytes::PutU32(damaged + kHeldPieceSaveSize + (CPieceBelt::kHeaderValues - 1) * 4, damaged + sizeof damaged, fraction);
+        EXPECT_EQ(g_MainBelt.Load(damaged + kHeldPieceSaveSize, end), nullptr);
+        EXPECT_EQ(g_MainBelt.Count(), count);
+    }
     const std::uint8_t badHeld[kHeldPieceSaveSize] = {77};
     EXPECT_EQ(LoadPieces(badHeld, badHeld + sizeof badHeld), nullptr);
 }

@@ -118,6 +118,24 @@ TEST_F(SdlWindow, EventsOfOtherWindowsDoNotReachTheGame)
     EXPECT_TRUE(IsWindow(hwnd));
 }
 
+// Minimizing deactivates the program, so that it draws no frames; restoring activates it.
+TEST_F(SdlWindow, MinimizedWindowDeactivatesTheProgramUntilRestored)
+{
+    auto activations = [] {
+        std::vector<WPARAM> seen;
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (msg.message == WM_ACTIVATEAPP)
+                seen.push_back(msg.wParam);
+        return seen;
+    };
+    activations();  // what showing the window queued
+    platform::MinimizeMainWindowForTest(true);
+    EXPECT_EQ(activations(), std::vector<WPARAM>{FALSE});
+    platform::MinimizeMainWindowForTest(false);
+    EXPECT_EQ(activations(), std::vector<WPARAM>{TRUE});
+}
+
 TEST_F(SdlWindow, ResizedWindowShowsTheLastFrameFittedAnew)
 {
     IDirectDraw2* dd = nullptr;

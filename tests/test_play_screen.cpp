@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -19,6 +21,7 @@
 #include "app/Program.h"
 #include "app/SaveGames.h"
 #include "game/CheatWords.h"
+#include "game/Cities.h"
 #include "game/GameCommands.h"
 #include "game/GameGlobals.h"
 #include "game/GameLogics.h"
@@ -80,17 +83,29 @@ protected:
         return done();
     }
 
-    // The level's tips read and closed with Return, as they come.
-    bool WaitForTrainAtStation()
+    // Frames until the condition holds, reading the way through as a player does: the tips
+    // closed with Return, the city plate and the level-end sign clicked away.
+    template <class Condition>
+    bool PlayUntil(Condition done, int limit = 4000)
     {
-        return RunUntil([&] {
+        for (int i = 0; i < limit && !done(); ++i) {
             CStateBase* current = harness.Program().states.Current();
             if (current && current->m_nId == GS_GAMEPLAY) {
                 ++tipsClosed;
                 harness.Press(VK_RETURN);
+            } else if ((Phase() == PHASE_CITYPLATE || Phase() == PHASE_ENDLEVEL) && i % 30 == 29) {
+                harness.Click(VK_LBUTTON, 400, 300);
             }
-            return Phase() == PHASE_PLAYING && g_TrackLayout.AnyTrainInState(TRAINSTATE_ATSTATION);
-        });
+            harness.RunFrames(1);
+        }
+        if (!done())
+            ADD_FAILURE() << "stuck in phase " << Phase() << " on screen " << harness.Program().states.Current()->m_nId;
+        return done();
+    }
+
+    bool WaitForTrainAtStation()
+    {
+        return PlayUntil([&] { return Phase() == PHASE_PLAYING && g_TrackLayout.AnyTrainInState(TRAINSTATE_ATSTATION); });
     }
 
     // The screen point of an empty cell of a standing car, if any.
@@ -137,6 +152,66 @@ protected:
             harness.SaveFramePng(std::string(folder) + "/" + name + ".png");
     }
 
+    // The train standing at the station with its current car, or null.
+    CTrain* StandingTrain()
+    {
+        for (int slot = 0; slot < g_TrackLayout.TrainCount(); ++slot)
+            if (CTrain* train = g_TrackLayout.FindTrain(slot); train && train->State() == TRAINSTATE_ATSTATION && train->CurrentCar())
+                return train;
+        return nullptr;
+    }
+
+    // The front piece of the main belt picked up, turned until it fits a standing car and
+    // dropped there, or into the return bin when it fits nowhere. False when no piece could
+    // be picked up.
+    bool PlaceFrontPiece()
+    {
+        CSprite* front = g_MainBelt.Count() > 0 ? Sprites()->FindByUniqueId(g_MainBelt.IdAt(0)) : nullptr;
+        CTrain* train = StandingTrain();
+        if (!front || !train || front->m_pLogic->m_nEvent != PIECESTATE_ONBELT || front->m_nX > 700)
+            return false;
+        harness.MouseMove(front->m_nX, front->m_nY);
+        harness.RunFrames(1);
+        harness.Click(VK_LBUTTON, front->m_nX, front->m_nY);
+        harness.RunFrames(2);
+        const CPiece* piece = g_bPieceHeld ? PieceOf(front) : nullptr;
+        if (!piece)
+            return false;
+        const CTrainCar* car = train->CurrentCar();
+        const int w = car->Grid().AreaWidth(), h = car->Grid().AreaHeight();
+        for (int turn = 0; turn < 4; ++turn) {
+            for (int py = car->GetY() - h / 2 + 12; py < car->GetY() + h / 2; py += 24)
+                for (int px = car->GetX() - w / 2 + 12; px < car->GetX() + w / 2; px += 24)
+                    if (train->CanPlacePiece(piece, px, py)) {
+                        harness.MouseMove(px, py);
+                        harness.RunFrames(1);
+                        harness.Click(VK_LBUTTON, px, py);
+                        harness.RunFrames(3);
+                        return true;
+                    }
+            harness.Press(VK_SPACE);
+            harness.RunFrames(1);
+        }
+        PlayUntil([] { return g_bCargoDoorOpen; }, 300);
+        harness.MouseMove(108, 503);
+        harness.RunFrames(1);
+        harness.Click(VK_LBUTTON, 108, 503);
+        harness.RunFrames(3);
+        return true;
+    }
+
+    // `count` pieces from the main belt placed as they come.
+    int PlaceBeltPieces(int count)
+    {
+        int placed = 0;
+        for (int frames = 0; placed < count && frames < 3000; ++frames)
+            if (PlaceFrontPiece())
+                ++placed;
+            else
+                harness.RunFrames(1);
+        return placed;
+    }
+
     void Type(const char* word)
     {
         for (const char* p = word; *p; ++p)
@@ -154,12 +229,14 @@ protected:
         Shoot(shot + "_start");
         EXPECT_GT(PlaceSingles(4), 0);
         Shoot(shot + "_singles");
+        EXPECT_EQ(PlaceBeltPieces(5), 5);
+        Shoot(shot + "_pieces");
         const int score = g_nScore;
         Type("ALLABOARD");
         EXPECT_TRUE(RunUntil([&] { return Phase() == PHASE_ENDLEVEL; }));
         harness.RunFrames(80);
         Shoot(shot + "_levelend");
-        EXPECT_TRUE(RunUntil([&] { return g_nLevel == 2; }));
+        EXPECT_TRUE(PlayUntil([&] { return g_nLevel == 2; }));
         EXPECT_TRUE(WaitForTrainAtStation());
         return score;
     }
@@ -168,33 +245,58 @@ protected:
     int tipsClosed = 0;
 };
 
-TEST_F(PlayInProgram, ScenicLevelPlaysToItsEndAndReplaysTheSameScore)
+// The score of one seeded level played by the script in a program of its own: the pieces'
+// decks live as long as the process, so only a fresh one replays a game.
+int ReplayedScore(int mode, std::uint32_t seed)
 {
-    const int first = PlayOneLevel(PLAYMODE_SCENIC, 1234);
-    EXPECT_GT(first, 0);
-    EXPECT_EQ(g_nSinglesPlaced, 4);
-    EXPECT_EQ(g_nHighestLevel, 2);
-    EXPECT_EQ(g_bCheatUsed || g_CheatWords.IsUsed(), true);
-    Post(CMD_GOTOTITLE);
-    harness.RunFrames(3);
-    EXPECT_EQ(Play(), nullptr);
-    EXPECT_EQ(PlayOneLevel(PLAYMODE_SCENIC, 1234), first);
+    const std::string command = "BRAKKEL_SHOTS= BRAKKEL_REPLAY=" + std::to_string(mode) + "," + std::to_string(seed) +
+                                " " + std::filesystem::read_symlink("/proc/self/exe").string() +
+                                " --gtest_also_run_disabled_tests --gtest_filter=PlayInProgram.DISABLED_OneLevelAlone";
+    FILE* child = popen(command.c_str(), "r");
+    if (!child)
+        return -1;
+    int score = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, child))
+        std::sscanf(line, "REPLAY SCORE %d", &score);
+    return pclose(child) == 0 ? score : -1;
 }
 
-TEST_F(PlayInProgram, QuorvikLevelPlaysToItsEndAndReplaysTheSameScore)
+TEST_F(PlayInProgram, DISABLED_OneLevelAlone)
 {
-    const int first = PlayOneLevel(PLAYMODE_QUORVIK, 99);
-    EXPECT_GT(first, 0);
-    Post(CMD_GOTOTITLE);
-    harness.RunFrames(3);
-    EXPECT_EQ(PlayOneLevel(PLAYMODE_QUORVIK, 99), first);
+    int mode = 0;
+    unsigned seed = 0;
+    const char* replay = std::getenv("BRAKKEL_REPLAY");
+    ASSERT_TRUE(replay && std::sscanf(replay, "%d,%u", &mode, &seed) == 2);
+    const int score = PlayOneLevel(mode, seed);
+    if (!HasFailure())
+        std::printf("REPLAY SCORE %d\n", score);
+}
+
+TEST_F(PlayInProgram, ScenicLevelPlaysToItsEnd)
+{
+    EXPECT_GT(PlayOneLevel(PLAYMODE_SCENIC, 1234), 0);
+    EXPECT_EQ(g_nSinglesPlaced, 4);
+    EXPECT_EQ(g_nHighestLevel, 2);
+    EXPECT_TRUE(g_bCheatUsed || g_CheatWords.IsUsed());
+}
+
+TEST_F(PlayInProgram, QuorvikLevelPlaysToItsEnd) { EXPECT_GT(PlayOneLevel(PLAYMODE_QUORVIK, 99), 0); }
+
+TEST(PlayReplay, TheSameSeedAndScriptGiveTheSameScore)
+{
+    for (int mode : {PLAYMODE_SCENIC, PLAYMODE_QUORVIK}) {
+        const int first = ReplayedScore(mode, 1234);
+        EXPECT_GT(first, 0) << mode;
+        EXPECT_EQ(ReplayedScore(mode, 1234), first) << mode;
+    }
 }
 
 // The block's tail: the screen's 50 ints; before them the held piece (3 ints).
 constexpr std::size_t kIntsSize = 50 * 4;
 constexpr std::size_t kBeltHeader = 12 * 4;
 constexpr std::size_t kBeltPiece = 9 * 4;
-constexpr std::size_t kCityChooserSize = 0;
+constexpr std::size_t kCityChooserSize = CCityChooser::kSavedSize;
 
 std::size_t BeltSize(const std::vector<std::uint8_t>& b, std::size_t at)
 {
@@ -403,7 +505,7 @@ TEST_F(PlayingLevel, HelpAtTheLevelEndLeavesThePhasesAlone)
     harness.RunFrames(30);
     ASSERT_NE(Play(), nullptr);
     EXPECT_NE(Play()->ScheduledPhase(), PHASE_CITYPLATE) << "no restart of the trains that left";
-    EXPECT_TRUE(RunUntil([] { return g_nLevel == 2; }));
+    EXPECT_TRUE(PlayUntil([] { return g_nLevel == 2; }));
 }
 
 TEST_F(PlayingLevel, APhaseCommandReachesPlayBelowADialog)
@@ -485,6 +587,23 @@ TEST_F(PlayingLevel, NoSaveOutsideThePlayPhase)
     EXPECT_FALSE(g_pGameApp->SaveGameExists(PLAYMODE_SCENIC));
     ASSERT_EQ(harness.Program().states.Current()->m_nId, GS_MESSAGEBOX) << "the wait message";
     EXPECT_EQ(harness.Program().states.Suspended(), g_pPlayScreen);
+}
+
+TEST_F(PlayingLevel, TheGameOverSignLeadsToTheNameEntry)
+{
+    Type("ENDOFLINE");
+    EXPECT_EQ(Phase(), PHASE_GAMEOVERSIGN);
+    EXPECT_EQ(g_nGameOverKind, GAMEOVER_BYPLAYER);
+    ASSERT_TRUE(SpriteWithIdExists(Sprites(), kGameOverSignId));
+    harness.RunFrames(120);
+    Shoot("play_gameover");
+    harness.Click(VK_LBUTTON, 400, 300);
+    ASSERT_TRUE(RunUntil([&] {
+        CStateBase* current = harness.Program().states.Current();
+        return current && current->m_nId == GS_SCORENAME;
+    }, 600));
+    EXPECT_EQ(g_pPlayScreen->Phase(), PHASE_GAMEOVER);
+    EXPECT_TRUE(g_bCheatUsed) << "the cheat word marks the game for the score table";
 }
 
 // A game saved mid-level: its block as the save wrote it, and the file's bytes.
@@ -588,6 +707,7 @@ TEST_F(SavedGame, DamagedBlocksAreRefusedWithNothingLeftBehind)
         {"level record of level 0", [&](auto& b) { putInt(b, levelParams, 0); }},
         {"four trains", [&](auto& b) { putInt(b, layout, 4); }},
         {"layout type 9", [&](auto& b) { putInt(b, layout + 4, 9); }},
+        {"bonus-round word 1 outside a bonus round", [&](auto& b) { putInt(b, ints - 16, 1); }},
         {"held piece of kind 99", [&](auto& b) { putInt(b, ints - 12, 99); }},
         {"phase 12", [&](auto& b) { putInt(b, ints + 42 * 4, 12); }},
         {"scheduled phase -1", [&](auto& b) { putInt(b, ints + 43 * 4, -1); }},

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <cstdlib>
@@ -443,12 +444,17 @@ TEST_F(ServiceTest, LogsOneLinePerRequest)
     Board("garbage");
     Client().Get("/nothing\x01here");
     m_server.Stop();
+    // A line is written once its answer has gone out, so a client's next request may be
+    // logged first: each request has its one line, in any order.
     ASSERT_EQ(m_log.size(), 3u);
-    EXPECT_NE(m_log[0].find("POST /TolLeaderBoard1Servlet/TolLeaderBoard1Servlet 200"), std::string::npos) << m_log[0];
-    EXPECT_NE(m_log[0].find("addscores qrv 2"), std::string::npos) << m_log[0];
-    EXPECT_NE(m_log[1].find(" 400 "), std::string::npos) << m_log[1];
-    EXPECT_NE(m_log[1].find("refused: malformed field"), std::string::npos) << m_log[1];
-    EXPECT_NE(m_log[2].find("GET /nothing?here 404"), std::string::npos) << m_log[2];
+    auto lineWith = [&](std::initializer_list<const char*> parts) {
+        return std::count_if(m_log.begin(), m_log.end(), [&](const std::string& line) {
+            return std::all_of(parts.begin(), parts.end(), [&](const char* part) { return line.find(part) != std::string::npos; });
+        });
+    };
+    EXPECT_EQ(lineWith({"POST /TolLeaderBoard1Servlet/TolLeaderBoard1Servlet 200", "addscores qrv 2"}), 1);
+    EXPECT_EQ(lineWith({" 400 ", "refused: malformed field"}), 1);
+    EXPECT_EQ(lineWith({"GET /nothing?here 404"}), 1);
 }
 
 TEST_F(ServiceTest, FaultsReplaceOrDamageTheAnswer)

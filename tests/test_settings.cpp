@@ -60,7 +60,7 @@ TEST_F(SettingsTest, FirstRunHasEveryDefaultAndWritesEverySectionInOrder)
     links.loadHomeScores = [&](const char* file) { steps.push_back(std::string("load scores ") + (file == path ? "here" : file)); };
     links.saveHomeScores = [&](const char* file) {
         steps.push_back("save scores");
-        WritePrivateProfileStringA("Scores", "qrv", "table", file);
+        return WritePrivateProfileStringA("Scores", "qrv", "table", file) != FALSE;
     };
 
     CGameSettings settings;
@@ -211,6 +211,10 @@ TEST_F(SettingsTest, AFailedSaveIsReported)
     const std::string nowhere = path + ".missing/Brakkel.ini";
     EXPECT_FALSE(settings.Save(nowhere.c_str(), FullScreenRun()));
     EXPECT_TRUE(settings.Save(path.c_str(), FullScreenRun()));
+    // The home score tables are the player's too.
+    CSettingsLinks links;
+    links.saveHomeScores = [](const char*) { return false; };
+    EXPECT_FALSE(settings.Save(path.c_str(), FullScreenRun(), links));
 }
 
 TEST_F(SettingsTest, ShutdownStateDecidesAudioAndDisplayKeys)
@@ -243,7 +247,7 @@ TEST_F(SettingsTest, SettingsThatWereNeverLoadedAreNeverSaved)
 {
     bool scoresSaved = false;
     CSettingsLinks links;
-    links.saveHomeScores = [&](const char*) { scoresSaved = true; };
+    links.saveHomeScores = [&](const char*) { return scoresSaved = true; };
 
     CGameSettings never;
     EXPECT_FALSE(never.Save(path.c_str(), FullScreenRun(), links));

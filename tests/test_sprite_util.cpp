@@ -8,6 +8,7 @@
 #include "sprites/SpriteContainer.h"
 #include "sprites/SpriteUtil.h"
 #include "support/sprite_world.h"
+#include "support/surface_loss.h"
 
 using testing_support::SpriteWorld;
 
@@ -179,7 +180,7 @@ protected:
         ASSERT_EQ(mgr.Init(nullptr, 0, 0, 0, 0, DDSCL_NORMAL), 1);
         target = mgr.CreateSurface(4, 4, 0, 0, kNoColorKey);
         source = mgr.CreateSystemMemorySurface(4, 4, 0, 0, kNoColorKey);
-        ASSERT_TRUE(target && source && target->DrawsOnMirror());
+        ASSERT_TRUE(target && source && LoseAndRestore({target}) && target->DrawsOnMirror());
         source->Fill(0x1234);
     }
     void TearDown() override { mgr.Release(1); }

@@ -84,15 +84,16 @@ int CDirSurf::CreateSurface(DirectDrawMgr* manager)
     ComputeLayout();
     m_bHasColorKey = 0;
     m_dwColorKey = 0;
-    DDSCAPS caps{};
-    if (manager->MirrorSwitch() && SUCCEEDED(m_pSurface->GetCaps(&caps)) && (caps.dwCaps & DDSCAPS_VIDEOMEMORY))
+    if (m_bWasLost)
         CreateMirror(manager);
     return 1;
 }
 
 void CDirSurf::CreateMirror(DirectDrawMgr* manager)
 {
-    if ((m_Desc.ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE) || !manager || !manager->Device())
+    const DWORD caps = m_Desc.ddsCaps.dwCaps;
+    if (m_pMirror || !manager || !manager->MirrorSwitch() || !manager->Device() || !(caps & DDSCAPS_VIDEOMEMORY) ||
+        (caps & DDSCAPS_PRIMARYSURFACE))
         return;
     DDSURFACEDESC desc = BlankDesc(Width(), Height(), DDSCAPS_SYSTEMMEMORY | DDSCAPS_OFFSCREENPLAIN);
     if (m_nDepth != manager->DisplayDepth() && manager->DisplayDepth()) {
@@ -109,6 +110,10 @@ void CDirSurf::CreateMirror(DirectDrawMgr* manager)
         return;
     }
     m_pMirror = mirror;
+    if (m_bHasColorKey) {  // a mirror made after the key was set takes it too
+        const DDCOLORKEY key{m_dwColorKey, m_dwColorKey};
+        Check(m_pMirror->SetColorKey(DDCKEY_SRCBLT, &key), __LINE__);
+    }
     m_MirrorDesc = {};
     m_MirrorDesc.dwSize = kDdSurfaceDescSize;
     if (FAILED(hr = m_pMirror->GetSurfaceDesc(&m_MirrorDesc)))
@@ -127,9 +132,7 @@ int CDirSurf::Attach(DirectDrawMgr* manager, IDirectDrawSurface3* surface)
     if (FAILED(hr))
         ReportDirectDrawError(kFile, __LINE__, hr);
     ComputeLayout();
-    DDSCAPS caps{};
-    if (manager && manager->MirrorSwitch() && SUCCEEDED(m_pSurface->GetCaps(&caps)) &&
-        (caps.dwCaps & DDSCAPS_VIDEOMEMORY))
+    if (m_bWasLost)
         CreateMirror(manager);
     return 1;
 }
@@ -176,9 +179,12 @@ HRESULT CDirSurf::Restore()
 {
     if (!m_pSurface)
         return DDERR_NOTFOUND;
+    m_bWasLost = m_bWasLost || IsLost();
     const HRESULT hr = m_pSurface->Restore();
     if (hr == DDERR_WRONGMODE && Recreate())
         return DD_OK;
+    if (SUCCEEDED(hr) && m_bWasLost)
+        CreateMirror(DirectDrawMgr::SeenBySurfaces());
     return hr;
 }
 

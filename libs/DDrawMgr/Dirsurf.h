@@ -3,6 +3,10 @@
 // on, a system-memory mirror of the same size. Software drawing works on the mirror and sends
 // the changed rectangle to the main surface afterwards; hardware blits and fills go to both.
 //
+// Every surface here lies in memory already and is lost only when a test asks for it, so a
+// second copy of each draw would buy nothing: the mirror is made once the surface has been
+// lost (at its restore or re-creation, before its owner reloads it) and kept from then on.
+//
 // Mirror protocol for callers: draw with the mirror twin first when the target has a mirror and
 // its bypass is off, then with the main-surface operation. Lock-based drawing locks the mirror
 // under that condition (else the main surface) and flushes the changed rectangle afterwards.
@@ -128,4 +132,5 @@ protected:
     DWORD m_dwColorKey = 0;
     int m_nLockedPitch = 0;
     bool m_bDCOnMirror = false;
+    bool m_bWasLost = false;  // lost once: from then on it has a mirror (when the switch is on)
 };

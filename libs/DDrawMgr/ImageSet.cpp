@@ -169,6 +169,19 @@ CSpriteFrame* CImageSet::AddImageFromRez(CRezEntry* entry, std::int32_t index, b
     return Add(index, [&](CSpriteFrame& f) { return f.CreateFromRez(*m_pDisplay, entry, transparent); });
 }
 
+std::vector<CRezEntry*> CImageSet::EntriesToLoad(const CRezFolder& folder, std::uint32_t loadFlags)
+{
+    std::vector<CRezEntry*> entries;
+    for (const ImageEntry& item : ImageEntriesOf(folder)) {
+        if (!(loadFlags & kLoadAllImages) && NameDefersLoading(item.entry->GetName()))
+            continue;
+        entries.push_back(item.entry);
+        if (loadFlags & kLoadFirstFrameOnly)
+            break;
+    }
+    return entries;
+}
+
 int CImageSet::LoadFolder(const CRezFolder* folder, std::uint32_t loadFlags)
 {
     if (!folder)

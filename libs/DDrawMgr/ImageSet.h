@@ -62,6 +62,9 @@ public:
     // added. Entries are taken in the order of their frame numbers and, for one number, of
     // their names, so of two entries with one number the first name wins.
     int LoadFolder(const CRezFolder* folder, std::uint32_t loadFlags);
+    // The image entries LoadFolder takes from the folder with these flags, in its order (one
+    // may still be skipped when its frame number is taken).
+    static std::vector<CRezEntry*> EntriesToLoad(const CRezFolder& folder, std::uint32_t loadFlags);
     // The frame at the index, loaded on demand from the folder at `folderPath` when missing.
     CSpriteFrame* LoadIndexFromFolder(std::int32_t index, const CRezArchive* archive, const char* folderPath);
     // After a lost display / a display-mode switch: the number of frames handled, or -1 on

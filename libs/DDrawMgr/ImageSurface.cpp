@@ -1,8 +1,14 @@
 #include "libs/DDrawMgr/ImageSurface.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <strings.h>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "libs/DDrawMgr/ImageReaders.h"
@@ -40,6 +46,73 @@ int KitFormat(int imageType)
     }
 }
 
+bool DecodeWithKit(int imageType, const BYTE* data, DWORD size, platform::RasterImage& kit)
+{
+    if (!kit.Decode(data, size, KitFormat(imageType)))
+        return false;
+    // Only PNG images are widened; other formats must decode to 24 bits.
+    return imageType == IMAGE_PNG ? kit.WidenTo24() : kit.BitsPerPixel() == 24;
+}
+
+// One image being decoded ahead, from its own copy of the entry's bytes; `ready` turns true
+// once a worker has finished it.
+struct AheadImage {
+    std::vector<BYTE> bytes;
+    int imageType = 0;
+    platform::RasterImage kit;
+    bool decoded = false;
+    std::atomic<bool> ready{false};
+};
+
+struct DecodingAhead {
+    std::unique_ptr<AheadImage[]> images;
+    std::size_t count = 0;
+    std::mutex lock;  // guards byContent: a load on another thread may ask too
+    std::unordered_multimap<std::uint64_t, AheadImage*> byContent;
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+} g_ahead;
+
+std::uint64_t ContentHash(const BYTE* data, std::size_t size)
+{
+    std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 1099511628211u;
+    return hash;
+}
+
+void DecodeAheadWorker()
+{
+    for (std::size_t i; (i = g_ahead.next++) < g_ahead.count;) {
+        AheadImage& image = g_ahead.images[i];
+        image.decoded = DecodeWithKit(image.imageType, image.bytes.data(), static_cast<DWORD>(image.bytes.size()), image.kit);
+        image.ready.store(true, std::memory_order_release);
+        image.ready.notify_one();
+    }
+}
+
+// The image decoded ahead from the same bytes, once its worker is done with it; false when
+// these bytes were not decoded ahead (or their image was taken already).
+bool TakeDecodedAhead(const BYTE* data, DWORD size, int imageType, platform::RasterImage& kit, bool& decoded)
+{
+    // Held until the image is moved out, so that the store cannot be dropped meanwhile.
+    const std::lock_guard<std::mutex> guard(g_ahead.lock);
+    if (g_ahead.byContent.empty())
+        return false;
+    const auto [first, last] = g_ahead.byContent.equal_range(ContentHash(data, size));
+    for (auto it = first; it != last; ++it) {
+        AheadImage& image = *it->second;
+        if (image.imageType != imageType || image.bytes.size() != size || std::memcmp(image.bytes.data(), data, size) != 0)
+            continue;
+        g_ahead.byContent.erase(it);
+        image.ready.wait(false, std::memory_order_acquire);
+        kit = std::move(image.kit);
+        decoded = image.decoded;
+        return true;
+    }
+    return false;
+}
+
 bool Decode(int imageType, const BYTE* data, DWORD size, DecodedImage& out)
 {
     if (!data || size == 0)
@@ -61,10 +134,8 @@ bool Decode(int imageType, const BYTE* data, DWORD size, DecodedImage& out)
     case IMAGE_JP2:
     case IMAGE_TGA: {
         out.fromKit = true;
-        if (!out.kit.Decode(data, size, KitFormat(imageType)))
-            return false;
-        // Only PNG images are widened; other formats must decode to 24 bits.
-        return imageType == IMAGE_PNG ? out.kit.WidenTo24() : out.kit.BitsPerPixel() == 24;
+        bool decoded = false;
+        return TakeDecodedAhead(data, size, imageType, out.kit, decoded) ? decoded : DecodeWithKit(imageType, data, size, out.kit);
     }
     case IMAGE_CUSTOM:
         out.fromKit = true;
@@ -283,4 +354,40 @@ CSurfaceImageLoader* GetSurfaceImageLoader()
 {
     static CImageLoaders loaders;
     return &loaders;
+}
+
+void DecodeImagesAhead(const std::vector<CRezEntry*>& entries)
+{
+    ForgetImagesDecodedAhead();
+    g_ahead.images = std::make_unique<AheadImage[]>(entries.size());
+    for (CRezEntry* entry : entries) {
+        const int imageType = entry ? ImageTypeFromRezType(entry->GetType()) : 0;
+        if (KitFormat(imageType) == 0 || entry->GetSize() == 0)
+            continue;
+        // Read here, on the loading thread, into the image's own bytes: the archive is never
+        // read concurrently, and the entry's cached bytes stay as they were.
+        AheadImage& image = g_ahead.images[g_ahead.count];
+        image.bytes.resize(entry->GetSize());
+        if (entry->Read(image.bytes.data(), entry->GetSize(), 0) != entry->GetSize())
+            continue;
+        image.imageType = imageType;
+        const std::lock_guard<std::mutex> guard(g_ahead.lock);
+        g_ahead.byContent.emplace(ContentHash(image.bytes.data(), image.bytes.size()), &image);
+        ++g_ahead.count;
+    }
+    const std::size_t workers = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), g_ahead.count);
+    for (std::size_t i = 0; i < workers; ++i)
+        g_ahead.workers.emplace_back(DecodeAheadWorker);
+}
+
+void ForgetImagesDecodedAhead()
+{
+    for (std::thread& worker : g_ahead.workers)
+        worker.join();
+    g_ahead.workers.clear();
+    const std::lock_guard<std::mutex> guard(g_ahead.lock);
+    g_ahead.byContent.clear();
+    g_ahead.images.reset();
+    g_ahead.count = 0;
+    g_ahead.next = 0;
 }

@@ -5,6 +5,7 @@
 // display's pixel format. Each loader creates a surface or reloads an existing one of the same
 // size, from memory or from a file.
 #include <cstdint>
+#include <vector>
 
 #include "libs/DDrawMgr/Dirsurf.h"
 #include "rez/RezArchive.h"
@@ -55,3 +56,11 @@ CSurfaceImageLoader* GetSurfaceImageLoader();
 // Reload forms: decode into an existing surface of the image's width and height.
 int ReloadSurfaceFromMemory(CDirSurf& surface, const BYTE* data, int imageType, DWORD size, DWORD colorKey);
 int ReloadSurfaceFromFile(CDirSurf& surface, const char* fileName, DWORD colorKey);
+
+// Decoding ahead: the entries' images (the imaging kit's formats; the others decode when they
+// load) are decoded on the machine's cores while the loading thread makes surfaces, and a load
+// of an entry's bytes waits for its decoded image instead of decoding it again. The loading
+// thread calls both; ForgetImagesDecodedAhead waits for the workers and drops whatever no load
+// took.
+void DecodeImagesAhead(const std::vector<CRezEntry*>& entries);
+void ForgetImagesDecodedAhead();

@@ -10,6 +10,7 @@
 #include "game/GameLogics.h"
 #include "game/GameCommands.h"
 #include "game/LevelParams.h"
+#include "game/LevelStart.h"
 #include "game/Music.h"
 #include "game/PieceBelt.h"
 #include "game/PieceLogic.h"
@@ -78,16 +79,6 @@ LRESULT HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
-// Starting singles of a level (the PLAY screen's level start).
-int StartingSingles(int level, int mode)
-{
-    if (mode == PLAYMODE_SCENIC)
-        return level == 1 ? 10 : level == 2 ? 7 : level == 3 ? 5 : level < 20 ? 4 * (3 - level) / 17 + 5 : 1;
-    if (g_LevelParams.m_nBonusRound)
-        return level <= 3 ? 2 : 1;
-    return level == 1 ? 7 : level < 20 ? (4 - 4 * level) / 19 + 5 : 1;
 }
 
 }  // namespace
@@ -173,11 +164,11 @@ bool GameHost::StartLevel(int level, int mode)
     g_MainBelt.Init(BELT_MAIN);
     g_SinglesBelt.Init(BELT_SINGLES);
     g_ProgressMeter.Init(21, 479, 750, CProgressMeter::kKindSingle);
-    g_ProgressMeter.SetMaximum(mode == PLAYMODE_SCENIC ? 2500 : 2000);
+    g_ProgressMeter.SetMaximum(MeterMaximum(level, mode, g_LevelParams.m_nBonusRound != 0));
     root.m_pSpriteMgr->CreateSprite(kCargoDoorId, 0, 0, 10, "CargoDoorLogic", 0);
     if (!g_TrackLayout.Setup(g_LevelParams.m_nLayoutType, TERRAIN_GRASS) || g_TrackLayout.TrainCount() == 0)
         return false;
-    for (int i = StartingSingles(level, mode); i > 0; --i)
+    for (int i = StartingSingles(level, mode, g_LevelParams.m_nBonusRound != 0); i > 0; --i)
         g_SinglesBelt.SpawnPiece();
     StartPlaying();
     g_TrackLayout.SetAllStates(TRAINSTATE_ARRIVING);
@@ -230,6 +221,14 @@ void GameHost::Shoot(const char* name)
     root.m_pEffectsList->DrawAll(back, pages.ThirdPage()->Surface(), 0);
     root.m_pSpriteMgr->DrawAll(back);
     pages.Present();
+    ShootPresented(name);
+}
+
+void GameHost::ShootPresented(const char* name)
+{
+    const char* folder = std::getenv("BRAKKEL_SHOTS");
+    if (!folder || !*folder)
+        return;
     std::vector<std::uint8_t> rgb;
     int width = 0, height = 0;
     platform::RasterImage image;

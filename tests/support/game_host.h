@@ -54,6 +54,8 @@ protected:
     // With BRAKKEL_SHOTS set: the screen as the PLAY screen draws it (background, queued
     // effects, sprites) into <BRAKKEL_SHOTS>/<name>.png.
     void Shoot(const char* name);
+    // With BRAKKEL_SHOTS set: what is on screen now (a dialog presents itself).
+    void ShootPresented(const char* name);
     // Stops every sound, so that the next checks see only new ones.
     void Hush();
 

@@ -1,5 +1,6 @@
 #pragma once
 // Small picture files built byte by byte for the decoder tests.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,9 @@ Bytes MakeTga(const platform::RasterImage& picture, bool rle, bool topFirst);
 // PCX of the test picture: 3 planes (24 bits), or 1 plane of indices (x + y) & 255 with the
 // palette of MakeBmp. Runs are used for every repeat and for bytes of 192 or more.
 Bytes MakePcx(const platform::RasterImage& picture, int planes);
+
+// The CRC-32 that PNG chunks end with.
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size);
 
 // GIF of indices (x + y) % 4 with a 4-colour table {black, red, green, blue}.
 Bytes MakeGif(int width, int height);

@@ -1,7 +1,11 @@
 #include "tools/assetgen/common.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace assetgen {
 
@@ -222,6 +226,27 @@ void Shine(cairo_t* cr, double w, double h, double phase)
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_pattern_destroy(p);
+}
+
+bool MakeInParallel(std::size_t count, const std::function<std::string(std::size_t)>& make)
+{
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex report;
+    auto work = [&] {
+        for (std::size_t i = next++; i < count && !failed; i = next++) {
+            const std::string why = make(i);
+            if (!why.empty()) {
+                std::lock_guard<std::mutex> lock(report);
+                std::fprintf(stderr, "assetgen: %s\n", why.c_str());
+                failed = true;
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 4; ++i) workers.emplace_back(work);
+    for (auto& t : workers) t.join();
+    return !failed;
 }
 
 }  // namespace assetgen

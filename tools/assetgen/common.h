@@ -1,6 +1,8 @@
 // Shared pieces of the recipes: text splitting, the city table and the look of boxes and signs.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,5 +31,10 @@ void DialogBody(cairo_t* cr, double w, double h);
 // The sign look: cream enamel with a brick rim.
 void SignBody(cairo_t* cr, double x, double y, double w, double h, double r, Rgb rim = pal::brick);
 void Shine(cairo_t* cr, double w, double h, double phase);  // a diagonal light band for shimmering frames
+
+// Runs make(i) for every i below count on a few workers (the build machine is shared, so few).
+// make answers an empty text, or why it failed: that is printed, and no more work is handed
+// out. False when one failed.
+bool MakeInParallel(std::size_t count, const std::function<std::string(std::size_t)>& make);
 
 }  // namespace assetgen

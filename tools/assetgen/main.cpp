@@ -14,16 +14,14 @@
 #include <png.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
-#include <thread>
 
 #include "platform/text.h"
+#include "tools/assetgen/common.h"
 #include "tools/assetgen/gfx.h"
 #include "tools/assetgen/recipes.h"
 
@@ -279,30 +277,18 @@ int Generate(const std::string& manifest, const std::string& treeDir)
     fs::path tree(treeDir);
     fs::remove_all(tree);
     fs::create_directories(tree);
-    // Entries are independent; a few workers share them (the build machine is shared, so few).
-    std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
-    std::mutex report;
-    auto work = [&] {
-        for (size_t i = next++; i < entries.size() && !failed; i = next++) {
-            std::string why;
-            bool made = false;
-            try {  // a number in the manifest that does not read as one ends up here
-                made = MakeEntry(entries[i], tree, why);
-            } catch (const std::exception& ex) {
-                why = std::string("bad argument: ") + ex.what();
-            }
-            if (!made) {
-                std::lock_guard<std::mutex> lock(report);
-                std::fprintf(stderr, "assetgen: line %d: %s\n", entries[i].line, why.c_str());
-                failed = true;
-            }
+    // Entries are independent.
+    const bool made = MakeInParallel(entries.size(), [&](std::size_t i) {
+        std::string why;
+        try {  // a number in the manifest that does not read as one ends up here
+            if (MakeEntry(entries[i], tree, why))
+                return std::string();
+        } catch (const std::exception& ex) {
+            why = std::string("bad argument: ") + ex.what();
         }
-    };
-    std::vector<std::thread> workers;
-    for (int i = 0; i < 4; ++i) workers.emplace_back(work);
-    for (auto& t : workers) t.join();
-    return failed ? 1 : 0;
+        return "line " + std::to_string(entries[i].line) + ": " + why;
+    });
+    return made ? 0 : 1;
 }
 
 // --- verify ---------------------------------------------------------------------------------

@@ -2,15 +2,13 @@
 #include "tools/assetgen/pictures.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <set>
-#include <thread>
 
 #include "platform/imaging.h"
+#include "tools/assetgen/common.h"
 
 namespace fs = std::filesystem;
 
@@ -78,30 +76,18 @@ int WritePictures(const std::string& outDir)
     fs::create_directories(dir);
     for (auto& it : fs::directory_iterator(dir))  // a picture dropped from the list leaves no file
         if (it.path().extension() == ".jp2") fs::remove(it.path());
-    std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
-    std::mutex report;
-    auto work = [&] {
-        for (size_t i = next++; i < pictures.size() && !failed; i = next++) {
-            std::vector<std::uint8_t> jp2;
-            fs::path file = dir / PictureFileName(pictures[i]);
-            bool ok = EncodePicture(pictures[i], jp2);
-            if (ok) {
-                std::ofstream out(file, std::ios::binary);
-                out.write(reinterpret_cast<const char*>(jp2.data()), static_cast<std::streamsize>(jp2.size()));
-                ok = static_cast<bool>(out);
-            }
-            if (!ok) {
-                std::lock_guard<std::mutex> lock(report);
-                std::fprintf(stderr, "assetgen: cannot make %s\n", file.string().c_str());
-                failed = true;
-            }
+    const bool made = MakeInParallel(pictures.size(), [&](std::size_t i) {
+        std::vector<std::uint8_t> jp2;
+        const fs::path file = dir / PictureFileName(pictures[i]);
+        bool ok = EncodePicture(pictures[i], jp2);
+        if (ok) {
+            std::ofstream out(file, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(jp2.data()), static_cast<std::streamsize>(jp2.size()));
+            ok = static_cast<bool>(out);
         }
-    };
-    std::vector<std::thread> workers;
-    for (int i = 0; i < 4; ++i) workers.emplace_back(work);
-    for (auto& t : workers) t.join();
-    return failed ? 1 : 0;
+        return ok ? std::string() : "cannot make " + file.string();
+    });
+    return made ? 0 : 1;
 }
 
 }  // namespace assetgen

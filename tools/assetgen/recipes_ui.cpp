@@ -292,7 +292,8 @@ void Working(cairo_t* cr, const Entry&, int frame, int w, int h)
         Text(cr, "NEW PICTURES", w / 2.0, 38, 28, Font::Title, pal::gold, Hex(0x3A2410), 2);
         Text(cr, "Fetching car pictures...", w / 2.0, 76, 15, Font::Text, pal::cream);
         Field(cr, 252, 144, 280, 162, Hex(0xF7E6C4));  // the count is printed at (262 | 270, 153)
-        Text(cr, "pictures so far", 290, 153, 14, Font::Text, pal::cream, {0, 0, 0}, 0, 0, -1);
+        // The label goes left of the field, which sits right of the centre: together they are centred.
+        Text(cr, "Pictures so far:", 244, 153, 14, Font::Text, pal::cream, {0, 0, 0}, 0, 200, 1);
     }
 }
 RegisterImage working("working", Working);
@@ -666,20 +667,22 @@ void Sign(cairo_t* cr, const Entry& e, int frame, int w, int h)
         Text(cr, "before the time runs out!", w / 2.0, 50, 15, Font::Text, pal::ink);
     } else if (kind == "bonusround") {
         SignBody(cr, 0, 0, w, h, 30, Hex(0xD08A20));
+        const bool wide = w > h * 2;
         for (int i = 0; i < 2; ++i) {
-            double sx = i ? w - 30 : 30;
-            Star(cr, sx, h / 2.0, 16, 7, 5);
+            const double inset = wide ? 30 : 24;
+            Star(cr, i ? w - inset : inset, wide ? h / 2.0 : h * 0.26, wide ? 16 : 12, wide ? 7 : 5, 5);
             SetColor(cr, pal::gold);
             cairo_fill_preserve(cr);
             SetColor(cr, Hex(0x8A5A10));
             cairo_set_line_width(cr, 1.5);
             cairo_stroke(cr);
         }
-        if (w > h * 2)
+        if (wide)
             TitleText(cr, "BONUS ROUND!", w / 2.0, h / 2.0, 46, w - 100);
         else {
-            TitleText(cr, "BONUS", w / 2.0, h * 0.36, 44, w - 70);
-            TitleText(cr, "ROUND!", w / 2.0, h * 0.66, 44, w - 70);
+            // High on the sign: the instructions ribbon crosses its lower part.
+            TitleText(cr, "BONUS", w / 2.0, h * 0.26, 44, w - 70);
+            TitleText(cr, "ROUND!", w / 2.0, h * 0.52, 44, w - 70);
         }
     } else if (kind == "verdict") {
         bool good = e.Arg("tone") == "good";
