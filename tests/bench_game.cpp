@@ -56,8 +56,9 @@ double Percentile(std::vector<double> values, double p)
 // ---------------------------------------------------------------------------------------------
 // One PLAY frame
 
-// A Scenic game at level 28 (three trains), left alone until every train stands at the
-// station and the main belt is full, then saved: each round of frames resumes from there.
+// A Scenic game at level 28 (three trains), left alone (the tips and the city plate closed)
+// until every train stands at the station and the main belt is full, then saved: each round
+// of frames resumes from there, through the reveal.
 class BusyLevel {
 public:
     bool Prepare()
@@ -73,6 +74,8 @@ public:
             CStateBase* current = harness.Program().states.Current();
             if (current && current->m_nId == GS_GAMEPLAY)
                 harness.Press(VK_RETURN);  // the level's tips
+            else if (Play() && Play()->Phase() == PHASE_CITYPLATE && i % 30 == 29)
+                harness.Click(VK_LBUTTON, 400, 300);
             harness.RunFrames(1);
         }
         if (!Busy())

@@ -409,9 +409,48 @@ void DownloadSeeds()
     }
 }
 
-// Real saved games: a seeded game of each mode, at its first level and at a late one with
-// three trains, played until a train stands at the station and saved the player's way. The
-// seed is the mode byte and the plain block the file holds.
+// A real saved game: a seeded game of the mode played until a train stands at the station
+// (the tips closed with Return, the city plate clicked away) and saved the player's way. The
+// plain block the file holds; empty when no game got that far.
+Bytes SavedGame(int mode, int startLevel)
+{
+    ProgramHarness harness;
+    if (!harness.Start())
+        return {};
+    harness.RunFrames(3);
+    g_nPlayMode = mode;
+    g_nStartLevel = startLevel;
+    SRand(4321);
+    PostMessage(g_hMainWnd, WM_COMMAND, CMD_STARTGAME, 0);
+    bool standing = false;
+    for (int i = 0; i < 4000 && !standing; ++i) {
+        CStateBase* current = harness.Program().states.Current();
+        auto* play = dynamic_cast<CPlayScreen*>(current);
+        if (current && current->m_nId == GS_GAMEPLAY)
+            harness.Press(VK_RETURN);
+        else if (play && play->Phase() == PHASE_CITYPLATE && i % 30 == 29)
+            harness.Click(VK_LBUTTON, 400, 300);
+        harness.RunFrames(1);
+        play = dynamic_cast<CPlayScreen*>(harness.Program().states.Current());
+        standing = play && play->Phase() == PHASE_PLAYING && g_TrackLayout.AnyTrainInState(TRAINSTATE_ATSTATION);
+    }
+    if (!standing)
+        return {};
+    harness.RunFrames(20);
+    PostMessage(g_hMainWnd, WM_COMMAND, CMD_SAVEANDQUIT, 0);
+    harness.RunFrames(3);
+    std::vector<std::uint8_t> file;
+    Bytes plain(kSaveFileSize);
+    std::size_t n = 0;
+    if (!ReadWholeFile(g_pGameApp->SaveFilePath(mode), file, kSaveFileSize) ||
+        !ParseSaveFile(file, mode, plain.data(), plain.size(), &n))
+        return {};
+    plain.resize(n);
+    return plain;
+}
+
+// Saved games of each mode, at the first level and at a late one with three trains; the seed
+// is the mode byte and the block.
 void SaveBlockSeeds()
 {
     struct Game {
@@ -419,36 +458,12 @@ void SaveBlockSeeds()
         const char* name;
     };
     for (const Game& game : {Game{PLAYMODE_SCENIC, 1, "scenic_level1"}, Game{PLAYMODE_QUORVIK, 1, "quorvik_level1"},
-                             Game{PLAYMODE_SCENIC, 25, "scenic_level25"}, Game{PLAYMODE_QUORVIK, 25, "quorvik_level25"}}) {
-        ProgramHarness harness;
-        if (!harness.Start())
-            std::exit(1);
-        harness.RunFrames(3);
-        g_nPlayMode = game.mode;
-        g_nStartLevel = game.startLevel;
-        SRand(4321);
-        PostMessage(g_hMainWnd, WM_COMMAND, CMD_STARTGAME, 0);
-        bool standing = false;
-        for (int i = 0; i < 3000 && !standing; ++i) {
-            harness.RunFrames(1);
-            CStateBase* current = harness.Program().states.Current();
-            if (current && current->m_nId == GS_GAMEPLAY)
-                harness.Press(VK_RETURN);  // the level's tips
-            auto* play = dynamic_cast<CPlayScreen*>(current);
-            standing = play && play->Phase() == PHASE_PLAYING && g_TrackLayout.AnyTrainInState(TRAINSTATE_ATSTATION);
-        }
-        harness.RunFrames(20);
-        PostMessage(g_hMainWnd, WM_COMMAND, CMD_SAVEANDQUIT, 0);
-        harness.RunFrames(3);
-        std::vector<std::uint8_t> file;
-        Bytes plain(kSaveFileSize);
-        std::size_t n = 0;
-        if (!standing || !ReadWholeFile(g_pGameApp->SaveFilePath(game.mode), file, kSaveFileSize) ||
-            !ParseSaveFile(file, game.mode, plain.data(), plain.size(), &n)) {
+                             Game{PLAYMODE_SCENIC, 28, "scenic_level28"}, Game{PLAYMODE_QUORVIK, 28, "quorvik_level28"}}) {
+        const Bytes plain = SavedGame(game.mode, game.startLevel);
+        if (plain.empty()) {
             std::fprintf(stderr, "no saved game of %s\n", game.name);
             std::exit(1);
         }
-        plain.resize(n);
         Seed("fuzz_save_block", game.name, Prefixed(game.mode == PLAYMODE_QUORVIK ? 1 : 0, plain));
     }
 }
