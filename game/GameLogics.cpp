@@ -19,7 +19,9 @@
 #include "game/SoundCues.h"
 #include "game/TrainLogics.h"
 #include "libs/DDrawMgr/ImageSet.h"
+#include "libs/DDrawMgr/SpriteFrame.h"
 #include "platform/messages.h"
+#include "platform/random.h"
 #include "platform/window.h"
 #include "sprites/Logic.h"
 #include "sprites/MotionPath.h"
@@ -142,6 +144,36 @@ bool ClosesOnClickInside(CSprite* sprite) { return g_bLeftClickThisFrame && Poin
 
 void StepAnimation(CSprite* sprite) { sprite->m_AniPlayer.Step(g_nSpriteElapsed); }
 
+// A Logic that owns its motion path frees it as its sprite is deleted.
+bool FreedPathOnDeleting(CLogic& logic)
+{
+    if (logic.m_nEvent != kLogicEventDeleting)
+        return false;
+    delete logic.m_pPath;
+    logic.m_pPath = nullptr;
+    return true;
+}
+
+constexpr const char* kFireworkImages[] = {"GAME_FIREWORKS_F", "GAME_FIREWORKS_L", "GAME_FIREWORKS_I", "GAME_FIREWORKS_P"};
+constexpr int kFireworkGrid = 4;
+constexpr int kFireworkFragments = kFireworkGrid * kFireworkGrid;
+
+// The ball's image cut into a grid of fragments, flying off from where it stands.
+void BurstFirework(const CSprite* ball)
+{
+    if (!ball->m_pImageSet || !ball->m_pFrameImage)
+        return;
+    const int width = ball->m_pFrameImage->m_nWidth, height = ball->m_pFrameImage->m_nHeight;
+    std::array<int, kFireworkFragments> offsetsX{}, offsetsY{};
+    for (int i = 0; i < kFireworkFragments; ++i) {
+        offsetsX[i] = i % kFireworkGrid * width / kFireworkGrid;
+        offsetsY[i] = i / kFireworkGrid * height / kFireworkGrid;
+    }
+    const std::string pieces = ball->m_pImageSet->m_sName + "_BREAKUP01";
+    ExplodeImagePieces({pieces.c_str(), offsetsX.data(), offsetsY.data(), kFireworkFragments, ball->m_nX, ball->m_nY, kFireworkZ,
+                        width, height, 50, 100, 75, 150, 25, 100, 750, 0, 600, kFireworkFragmentId, 0, 0});
+}
+
 constexpr std::array<GameLogicEntry, 49> kGameLogics{{
     {"AniCycle", AniCycle},
     {"DoNothing", DoNothing},
@@ -156,15 +188,15 @@ constexpr std::array<GameLogicEntry, 49> kGameLogics{{
     {"GameOverSignShadowLogic", GameOverSignShadowLogic},
     {"AniAlphaForwardLogic", AniAlphaForwardLogic},
     {"SignLogic", SignLogic},
-    {"LogoBallLogic", nullptr},
-    {"LogoStarLogic", nullptr},
-    {"LogoUrlLogic", nullptr},
+    {"LogoBallLogic", nullptr, true},
+    {"LogoStarLogic", nullptr, true},
+    {"LogoUrlLogic", nullptr, true},
     {"ScoreNumberLogic", ScoreNumberLogic},
     {"ScoreDigitLogic", ScoreDigitLogic},
     {"ScoreAlphaOutLogic", ScoreAlphaOutLogic},
     {"ScoreAlphaDestLogic", ScoreAlphaDestLogic},
     {"ScoreSingleAddLogic", ScoreSingleAddLogic},
-    {"FireworksBallLogic", nullptr},
+    {"FireworksBallLogic", FireworksBallLogic},
     {"ExplodeImagePiecesLogic", ExplodeImagePiecesLogic},
     {"PieceLogic", PieceLogic},
     {"CargoDoorLogic", CargoDoorLogic},
@@ -213,7 +245,7 @@ std::vector<std::string> MissingGameLogics()
 {
     std::vector<std::string> missing;
     for (const GameLogicEntry& entry : kGameLogics)
-        if (!entry.pfnCallback)
+        if (!entry.pfnCallback && !entry.bRegisteredByScreen)
             missing.emplace_back(entry.pszName);
     return missing;
 }
@@ -267,11 +299,8 @@ int AlphaCycle(CSprite* sprite)
 int FlyingObjectLogic(CSprite* sprite)
 {
     CLogic& logic = *sprite->m_pLogic;
-    if (logic.m_nEvent == kLogicEventDeleting) {
-        delete logic.m_pPath;
-        logic.m_pPath = nullptr;
+    if (FreedPathOnDeleting(logic))
         return 0;
-    }
     sprite->SetFlag(kSpriteNoCollision | kSpriteEventBeforeDelete);
     double x = 0, y = 0;
     if (!logic.m_pPath || !logic.m_pPath->Evaluate(static_cast<double>(GameNow()), x, y)) {
@@ -284,6 +313,33 @@ int FlyingObjectLogic(CSprite* sprite)
     sprite->m_nY = PathToInt(y);
     if (sprite->m_nY > kFlyingObjectLowestY)
         sprite->SetFlag(kSpriteDelete);
+    return 0;
+}
+
+int FireworksBallLogic(CSprite* sprite)
+{
+    CLogic& logic = *sprite->m_pLogic;
+    if (FreedPathOnDeleting(logic))
+        return 0;
+    if (logic.m_nEvent == kLogicEventNew) {
+        sprite->SetFlag(kSpriteNoCollision | kSpriteEventBeforeDelete);
+        SetSpriteZ(sprite, kFireworkZ);
+        if (!sprite->m_pImageSet)
+            sprite->SetImageSet(kFireworkImages[Rand() % std::size(kFireworkImages)]);
+        sprite->SetAni("GAME_CYCLE50", false);
+        logic.m_nEvent = kStateAnimating;
+    } else {
+        StepAnimation(sprite);
+    }
+    double x = 0, y = 0;
+    if (logic.m_pPath && logic.m_pPath->Evaluate(static_cast<double>(GameNow()), x, y)) {
+        sprite->m_nX = PathToInt(x);
+        sprite->m_nY = PathToInt(y);
+    }
+    if (!logic.m_pPath || GameClockReached(logic, kTimeEnd)) {
+        BurstFirework(sprite);
+        HideAndDelete(sprite);
+    }
     return 0;
 }
 

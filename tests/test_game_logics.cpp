@@ -3,14 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
 
 #include "app/AppGlobals.h"
 #include "game/GameCommands.h"
 #include "game/GameGlobals.h"
 #include "game/GameLogics.h"
 #include "game/LogicFades.h"
+#include "game/TrainLogics.h"
+#include "libs/DDrawMgr/ImageSet.h"
 #include "sprites/Logic.h"
+#include "sprites/MotionPath.h"
 #include "sprites/SpriteMgr.h"
+#include "sprites/SpriteUtil.h"
 #include "support/game_host.h"
 
 namespace {
@@ -49,9 +56,13 @@ TEST(GameLogicTable, HoldsTheFortyNineNamesInTheirOrder)
     CLogicRegistry registry;
     EXPECT_EQ(RegisterGameLogics(nullptr), 0);
     const int registered = RegisterGameLogics(&registry);
-    EXPECT_EQ(static_cast<std::size_t>(registered) + MissingGameLogics().size(), table.size());
-    for (const GameLogicEntry& entry : table)
+    const auto byScreen = std::count_if(table.begin(), table.end(), [](const GameLogicEntry& e) { return e.bRegisteredByScreen; });
+    EXPECT_EQ(static_cast<std::size_t>(registered + byScreen), table.size());
+    EXPECT_EQ(MissingGameLogics(), std::vector<std::string>{}) << "every name has its callback";
+    for (const GameLogicEntry& entry : table) {
         EXPECT_EQ(registry.Find(entry.pszName) != nullptr, entry.pfnCallback != nullptr) << entry.pszName;
+        EXPECT_NE(entry.pfnCallback != nullptr, entry.bRegisteredByScreen) << entry.pszName;
+    }
     EXPECT_EQ(registry.Find("piecelogic"), nullptr) << "names keep their case";
 }
 
@@ -156,4 +167,68 @@ TEST_F(GameLogics, AScoreNumberSpinsItsChangedDigitsOneAfterAnother)
     const int frames[] = {1, 2, 0};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(digits[static_cast<std::size_t>(i)]->m_nFrame, frames[i]) << i;
+}
+
+TEST_F(GameLogics, AFireworkRisesAlongItsPathAndBurstsIntoFadingFragments)
+{
+    // Without an image of its own the ball draws one of the four letters.
+    for (const char* image : {static_cast<const char*>(nullptr), "GAME_FIREWORKS_P"}) {
+        CSprite* ball = Make(1201, "FireworksBallLogic", 400, 400, 100);
+        if (image)
+            ball->SetImageSet(image);
+        auto rise = std::make_unique<CKeyframePath>();
+        ASSERT_TRUE(rise->Init(g_nGameClock, 0, false, 2));
+        ASSERT_TRUE(rise->AddKey(0, 400, 400) && rise->AddKey(320, 400, 250));
+        ball->m_pLogic->m_pPath = rise.release();
+        ball->m_pLogic->m_anTimes[kTimeEnd] = static_cast<std::int32_t>(g_nGameClock + 320);
+        const std::int32_t uid = ball->m_nUid;
+
+        Frames(10);  // 160 ms: half way up
+        ASSERT_TRUE(Exists(uid));
+        ASSERT_NE(ball->m_pImageSet, nullptr);
+        const std::string set = ball->m_pImageSet->m_sName;
+        if (image)
+            EXPECT_EQ(set, image) << "the creator's choice is kept";
+        else
+            EXPECT_TRUE(set == "GAME_FIREWORKS_F" || set == "GAME_FIREWORKS_L" || set == "GAME_FIREWORKS_I" || set == "GAME_FIREWORKS_P") << set;
+        EXPECT_EQ(ball->m_nZ, 199);
+        EXPECT_GT(ball->m_nY, 250);
+        EXPECT_LT(ball->m_nY, 400);
+        EXPECT_GT(ball->m_nFrame, 1) << "the ball's letter cycles";
+        EXPECT_EQ(CountSpritesWithId(root.m_pSpriteMgr.get(), kFireworkFragmentId), 0);
+
+        Frames(10);  // the end of its flight
+        EXPECT_FALSE(Exists(uid));
+        const double burst = g_nGameClock;
+        std::set<int> xs, ys, frames;
+        for (CSprite* piece : root.m_pSpriteMgr->ListedSprites()) {
+            if (piece->m_nId != kFireworkFragmentId)
+                continue;
+            EXPECT_EQ(piece->m_pImageSet->m_sName, set + "_BREAKUP01");
+            EXPECT_EQ(piece->m_nZ, 199);
+            frames.insert(piece->m_nFrame);
+            double x = 0, y = 0;
+            ASSERT_TRUE(piece->m_pLogic->m_pPath->Evaluate(burst, x, y));
+            xs.insert(PathToInt(x));
+            ys.insert(PathToInt(y));
+        }
+        EXPECT_EQ(frames.size(), 16u);
+        // The 30x30 ball at its path's end (400, 250), cut into 4x4 pieces of 8x8 each.
+        EXPECT_EQ(xs, (std::set<int>{389, 396, 404, 411}));
+        EXPECT_EQ(ys, (std::set<int>{239, 246, 254, 261}));
+
+        Frames(23);  // 368 ms after the burst: still opaque
+        for (CSprite* piece : root.m_pSpriteMgr->ListedSprites()) {
+            if (piece->m_nId == kFireworkFragmentId) {
+                EXPECT_EQ(piece->m_nAlpha, 0);
+            }
+        }
+        Frames(20);  // 688 ms: fading
+        bool fading = false;
+        for (CSprite* piece : root.m_pSpriteMgr->ListedSprites())
+            fading = fading || (piece->m_nId == kFireworkFragmentId && piece->m_nAlpha > 0);
+        EXPECT_TRUE(fading);
+        Frames(5);  // 768 ms
+        EXPECT_EQ(CountSpritesWithId(root.m_pSpriteMgr.get(), kFireworkFragmentId), 0) << "gone after 750 ms";
+    }
 }
