@@ -8,15 +8,26 @@
 #include <string>
 #include <vector>
 
+#include "app/AppGlobals.h"
 #include "app/Codec.h"
+#include "app/Commands.h"
+#include "app/GameApp.h"
+#include "app/GameState.h"
+#include "app/SaveGames.h"
 #include "game/CargoGrid.h"
+#include "game/GameCommands.h"
+#include "game/GameGlobals.h"
 #include "game/LevelParams.h"
 #include "game/Piece.h"
+#include "game/PlayScreen.h"
 #include "game/TrackLayout.h"
+#include "game/Train.h"
 #include "pictures/PictureDatabase.h"
 #include "libs/DDrawMgr/ImageReaders.h"
 #include "platform/bytes.h"
 #include "platform/imaging.h"
+#include "platform/messages.h"
+#include "platform/random.h"
 #include "rez/RezWriter.h"
 #include "sprites/SpriteStream.h"
 #include "sprites/TileMap.h"
@@ -24,6 +35,7 @@
 #include "support/image_fixtures.h"
 #include "support/ogg_fixtures.h"
 #include "support/picture_fixtures.h"
+#include "support/program_harness.h"
 #include "support/sound_fixture.h"
 #include "support/sprite_world.h"
 
@@ -397,7 +409,69 @@ void DownloadSeeds()
     }
 }
 
+// A real saved game: a seeded game of the mode played until a train stands at the station
+// (the tips closed with Return, the city plate clicked away) and saved the player's way. The
+// plain block the file holds; empty when no game got that far.
+Bytes SavedGame(int mode, int startLevel)
+{
+    ProgramHarness harness;
+    if (!harness.Start())
+        return {};
+    harness.RunFrames(3);
+    g_nPlayMode = mode;
+    g_nStartLevel = startLevel;
+    SRand(4321);
+    PostMessage(g_hMainWnd, WM_COMMAND, CMD_STARTGAME, 0);
+    bool standing = false;
+    for (int i = 0; i < 4000 && !standing; ++i) {
+        CStateBase* current = harness.Program().states.Current();
+        auto* play = dynamic_cast<CPlayScreen*>(current);
+        if (current && current->m_nId == GS_GAMEPLAY)
+            harness.Press(VK_RETURN);
+        else if (play && play->Phase() == PHASE_CITYPLATE && i % 30 == 29)
+            harness.Click(VK_LBUTTON, 400, 300);
+        harness.RunFrames(1);
+        play = dynamic_cast<CPlayScreen*>(harness.Program().states.Current());
+        standing = play && play->Phase() == PHASE_PLAYING && g_TrackLayout.AnyTrainInState(TRAINSTATE_ATSTATION);
+    }
+    if (!standing)
+        return {};
+    harness.RunFrames(20);
+    PostMessage(g_hMainWnd, WM_COMMAND, CMD_SAVEANDQUIT, 0);
+    harness.RunFrames(3);
+    std::vector<std::uint8_t> file;
+    Bytes plain(kSaveFileSize);
+    std::size_t n = 0;
+    if (!ReadWholeFile(g_pGameApp->SaveFilePath(mode), file, kSaveFileSize) ||
+        !ParseSaveFile(file, mode, plain.data(), plain.size(), &n))
+        return {};
+    plain.resize(n);
+    return plain;
+}
+
+// Saved games of each mode, at the first level and at a late one with three trains; the seed
+// is the mode byte and the block.
+void SaveBlockSeeds()
+{
+    struct Game {
+        int mode, startLevel;
+        const char* name;
+    };
+    for (const Game& game : {Game{PLAYMODE_SCENIC, 1, "scenic_level1"}, Game{PLAYMODE_QUORVIK, 1, "quorvik_level1"},
+                             Game{PLAYMODE_SCENIC, 28, "scenic_level28"}, Game{PLAYMODE_QUORVIK, 28, "quorvik_level28"}}) {
+        const Bytes plain = SavedGame(game.mode, game.startLevel);
+        if (plain.empty()) {
+            std::fprintf(stderr, "no saved game of %s\n", game.name);
+            std::exit(1);
+        }
+        Seed("fuzz_save_block", game.name, Prefixed(game.mode == PLAYMODE_QUORVIK ? 1 : 0, plain));
+    }
+}
+
 }  // namespace
+
+// Caches that system libraries keep for the life of the process are not our leaks.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
 int main(int argc, char** argv)
 {
@@ -406,6 +480,10 @@ int main(int argc, char** argv)
         return 2;
     }
     g_out = argv[1];
+    // The saved games come from a program that runs headless, without a sound card.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("BRAKKEL_HEADLESS", "1", 1);
     ArchiveSeeds();
     PictureSeeds();
     ScriptSeeds();
@@ -420,5 +498,6 @@ int main(int argc, char** argv)
     LeaderBoardSeeds();
     HttpAnswerSeeds();
     DownloadSeeds();
+    SaveBlockSeeds();
     return 0;
 }
