@@ -4,6 +4,7 @@
 #include "app/Commands.h"
 #include "app/Framework.h"
 #include "app/StateMgr.h"
+#include "game/Transitions.h"
 #include "gui/GuiImageControls.h"
 #include "libs/DDrawMgr/ImageSet.h"
 #include "platform/messages.h"
@@ -19,6 +20,7 @@ std::uint32_t g_nLogoDelay = 0;
 namespace {
 
 constexpr std::int32_t kPhaseRunning = 15;
+constexpr int kRevealMs = 500;
 constexpr int kBallId = 101, kStarId = 102, kUrlId = 103;
 constexpr const char* kBallLogic = "LogoBallLogic";
 constexpr const char* kStarLogic = "LogoStarLogic";
@@ -259,7 +261,7 @@ bool CLogo2Screen::Enter(int id, int p1, int p2, int flags)
     if (!CGameState::Enter(id, p1, p2, flags))
         return false;
     if (ShowBackground(*this, "Logo2"))
-        Root()->m_pDisplayPages->Present();
+        RevealBoxGrow(kRevealMs);
     m_nDeadline = GetTickCount() + kShowTime;
     return true;
 }

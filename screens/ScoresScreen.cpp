@@ -10,6 +10,7 @@
 #include "game/GameGlobals.h"
 #include "game/LevelParams.h"
 #include "game/Music.h"
+#include "game/Transitions.h"
 #include "gui/GuiImageControls.h"
 #include "gui/TextRenderer.h"
 #include "libs/DDrawMgr/DisplayPages.h"
@@ -30,6 +31,7 @@ constexpr int kTabTop = 74, kTabWidth = 115, kTabHeight = 31;
 constexpr int kPanelX = 20, kPanelY = 100;
 // A command the screen takes and ignores.
 constexpr int kIgnoredCommand = 42065;
+constexpr int kRevealMs = 500;
 constexpr COLORREF kCellColour = RGB(193, 193, 193);
 constexpr COLORREF kTextColour = RGB(50, 50, 50);
 constexpr COLORREF kHighlightColour = RGB(35, 103, 245);
@@ -224,7 +226,11 @@ void CScoresScreen::DrawTable(bool present)
     root->m_pEffectsList->DrawAll(back, third, 0);
     root->m_pSpriteMgr->DrawAll(back);
     if (present) {
-        root->m_pDisplayPages->Present();
+        // The first drawing of a visit is revealed; later ones (tabs, redraws) show at once.
+        if (m_bTableDrawn)
+            root->m_pDisplayPages->Present();
+        else
+            RevealRandom(kRevealMs);
         RestoreBackPage(*root);
     }
 }

@@ -9,6 +9,7 @@
 #include "game/GameGlobals.h"
 #include "game/Music.h"
 #include "game/SoundCues.h"
+#include "game/Transitions.h"
 #include "gui/GuiImageControls.h"
 #include "libs/DSndMgr/SoundSet.h"
 #include "pictures/DownloadDialog.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr const char* kTitleMusic = "MUSIC_TITLE";
 constexpr int kTitleMusicFadeOut = 1500;  // ms
+constexpr int kRevealMs = 500;
 
 CFramework* Root() { return g_ScreenServices.framework; }
 
@@ -70,9 +72,8 @@ bool CTitleScreen::Enter(int id, int p1, int p2, int flags)
     BuildButtons();
     LoadBackground("Title", 2, false);
     ComposePicture();
-    // The screen transitions are not built yet: the picture is shown at once.
-    if (CFramework* root = Root(); FrameworkReadyToDraw(root))
-        root->m_pDisplayPages->Present();
+    if (FrameworkReadyToDraw(Root()))
+        RevealRandom(kRevealMs);
     while (ShowCursor(TRUE) < 0) {
     }
     FadeOutMusicTrack(1000);

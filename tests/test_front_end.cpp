@@ -257,8 +257,9 @@ TEST_F(FrontEnd, StartUpShowsTheLogoTimelineAndEndsAtTheTitle)
     EXPECT_LT(ballAt, 1560u);
     EXPECT_GE(starAt - ballAt, 1350u);
     EXPECT_GE(urlAt - starAt, 700u);
-    EXPECT_GE(titleAt - urlAt, 5500u);
-    EXPECT_LT(titleAt - urlAt, 5600u);
+    // LOGO2 opens with its half-second reveal before its own wait.
+    EXPECT_GE(titleAt - urlAt, 6000u);
+    EXPECT_LT(titleAt - urlAt, 6100u);
     EXPECT_EQ(sprites.FindById(103), nullptr) << "the logo's sprites leave with it";
     EXPECT_EQ(CursorCount(), 0) << "the title shows the cursor";
 }
@@ -375,7 +376,8 @@ TEST_F(FrontEnd, TitleMusicStartsAfterHalfASecondAndRepeatsEvery36Seconds)
     StartAtTitle();
     CTitleScreen* title = Title();
     const std::uint32_t entered = title->m_nNextMusicTime - CTitleScreen::kFirstMusicDelay;
-    EXPECT_LE(g_nGameClock - entered, 100u) << "the title was entered a few frames ago";
+    // The title's half-second reveal reaches the game clock as one frame clamped to 100 ms.
+    EXPECT_LE(g_nGameClock - entered, 150u) << "the title was entered a few frames ago";
     // The tests run without a sound device: the music's schedule shows when it plays.
     std::uint32_t playedAt = 0;
     while (!playedAt) {
