@@ -58,43 +58,43 @@ bool CMirroredArcPath::Evaluate(double timeMs, double& x, double& y)
     return true;
 }
 
-bool ExplodeImagePieces(const ExplosionSpec& spec)
+bool ExplodeImagePieces(const ExplosionBurst& burst)
 {
-    if (!spec.pszSetName || !spec.pnOffsetsX || !spec.pnOffsetsY || spec.nCount <= 0 || spec.nRiseMin > spec.nRiseMax ||
-        spec.nFallMin > spec.nFallMax || spec.nSpreadMin > spec.nSpreadMax)
+    if (!burst.pszSetName || !burst.pnOffsetsX || !burst.pnOffsetsY || burst.nCount <= 0 || burst.nRiseMin > burst.nRiseMax ||
+        burst.nFallMin > burst.nFallMax || burst.nSpreadMin > burst.nSpreadMax)
         return false;
     CSpriteMgr* sprites = GameSprites();
     CImageSetMgr* sets = GameImageSets();
-    CImageSet* set = sets ? sets->Find(spec.pszSetName) : nullptr;
+    CImageSet* set = sets ? sets->Find(burst.pszSetName) : nullptr;
     if (!sprites || !set)
         return true;
-    const std::int64_t t0 = GameNow() + spec.nStartDelayMs;
+    const std::int64_t t0 = GameNow() + burst.nStartDelayMs;
     const int baseline = kScreenHeight;
-    const int cornerX = spec.nX - spec.nWidth / 2, cornerY = spec.nY - spec.nHeight / 2;
-    for (int i = 1; i <= spec.nCount; ++i) {
+    const int cornerX = burst.nX - burst.nWidth / 2, cornerY = burst.nY - burst.nHeight / 2;
+    for (int i = 1; i <= burst.nCount; ++i) {
         const CSpriteFrame* frame = set->GetImage(i);
         if (!frame)
             continue;
-        const int cx = cornerX + spec.pnOffsetsX[i - 1] + frame->m_nWidth / 2;
-        const int cy = cornerY + spec.pnOffsetsY[i - 1] + frame->m_nHeight / 2;
+        const int cx = cornerX + burst.pnOffsetsX[i - 1] + frame->m_nWidth / 2;
+        const int cy = cornerY + burst.pnOffsetsY[i - 1] + frame->m_nHeight / 2;
         const int direction = Rand() % 2 ? 1 : -1;
-        int landX = cx + direction * Between(spec.nSpreadMin, spec.nSpreadMax) + spec.nShiftX;
+        int landX = cx + direction * Between(burst.nSpreadMin, burst.nSpreadMax) + burst.nShiftX;
         if (landX == cx)
             landX = cx + direction;  // every fragment moves sideways
-        const int landY = std::max(cy + Between(spec.nFallMin, spec.nFallMax) + spec.nShiftY, cy + 5);
-        const int apexY = std::min(cy - Between(spec.nRiseMin, spec.nRiseMax) + spec.nShiftY, cy - 5);
+        const int landY = std::max(cy + Between(burst.nFallMin, burst.nFallMax) + burst.nShiftY, cy + 5);
+        const int apexY = std::min(cy - Between(burst.nRiseMin, burst.nRiseMax) + burst.nShiftY, cy - 5);
 
         auto arc = std::make_unique<CMirroredArcPath>(baseline);
-        arc->Init(static_cast<int>(t0), cx, baseline - cy, landX, baseline - landY, spec.nDurationMs, std::abs(cy - apexY), cx, true, false);
+        arc->Init(static_cast<int>(t0), cx, baseline - cy, landX, baseline - landY, burst.nDurationMs, std::abs(cy - apexY), cx, true, false);
         auto fade = std::make_unique<CKeyframePath>();
         if (!arc->IsValid() || !fade->Init(static_cast<double>(t0), 0, false, 3) || !fade->AddKey(0, 0, 0) ||
-            (spec.nFadeStartMs > 0 && !fade->AddKey(spec.nFadeStartMs, 0, 0)) || !fade->AddKey(spec.nDurationMs, 255, 0))
+            (burst.nFadeStartMs > 0 && !fade->AddKey(burst.nFadeStartMs, 0, 0)) || !fade->AddKey(burst.nDurationMs, 255, 0))
             continue;
-        CSprite* piece = sprites->CreateSprite(spec.nSpriteId, cx, cy, spec.nZ, "ExplodeImagePiecesLogic", 0);
+        CSprite* piece = sprites->CreateSprite(burst.nSpriteId, cx, cy, burst.nZ, "ExplodeImagePiecesLogic", 0);
         if (!piece)
             continue;
-        piece->SetImageSetFrame(spec.pszSetName, i);
-        piece->m_pLogic->m_anTimes[kTimeEnd] = static_cast<std::int32_t>(t0 + spec.nDurationMs);
+        piece->SetImageSetFrame(burst.pszSetName, i);
+        piece->m_pLogic->m_anTimes[kTimeEnd] = static_cast<std::int32_t>(t0 + burst.nDurationMs);
         piece->m_pLogic->m_pPath = arc.release();
         piece->m_pLogic->m_pPath2 = fade.release();
         piece->m_nAlpha = 0;

@@ -17,7 +17,7 @@ public:
     int m_nBaseline;
 };
 
-struct ExplosionSpec {
+struct ExplosionBurst {
     const char* pszSetName;     // numbered fragment frames 1..count
     const int* pnOffsetsX;      // each fragment's top-left corner inside the image
     const int* pnOffsetsY;
@@ -32,7 +32,7 @@ struct ExplosionSpec {
 
 // False for a missing name or table, no fragments or a reversed range; fragments that
 // cannot be made are skipped.
-bool ExplodeImagePieces(const ExplosionSpec& spec);
+bool ExplodeImagePieces(const ExplosionBurst& burst);
 
 int ExplodeImagePiecesLogic(CSprite* sprite);
 int EffectRainDropLogic(CSprite* sprite);

@@ -82,16 +82,16 @@ TEST_F(Effects, FragmentsFlyFadeAndGo)
 {
     const std::array<int, 16> offsetsX{0, 8, 16, 24, 0, 8, 16, 24, 0, 8, 16, 24, 0, 8, 16, 24};
     const std::array<int, 16> offsetsY{0, 0, 0, 0, 8, 8, 8, 8, 16, 16, 16, 16, 24, 24, 24, 24};
-    ExplosionSpec spec{"GAME_FIREWORKS_F_BREAKUP01", offsetsX.data(), offsetsY.data(), 16, 400, 200, 199, 32, 32,
+    ExplosionBurst burst{"GAME_FIREWORKS_F_BREAKUP01", offsetsX.data(), offsetsY.data(), 16, 400, 200, 199, 32, 32,
                        50, 100, 75, 150, 0, 0, 750, 0, 600, 1202, 0, 0};
-    ExplosionSpec reversed = spec;
+    ExplosionBurst reversed = burst;
     reversed.nRiseMin = 200;
     EXPECT_FALSE(ExplodeImagePieces(reversed));
-    ExplosionSpec none = spec;
+    ExplosionBurst none = burst;
     none.nCount = 0;
     EXPECT_FALSE(ExplodeImagePieces(none));
 
-    ASSERT_TRUE(ExplodeImagePieces(spec));
+    ASSERT_TRUE(ExplodeImagePieces(burst));
     ASSERT_EQ(CountSpritesWithId(root.m_pSpriteMgr.get(), 1202), 16);
     const double landing = g_nGameClock + 750.0;
     for (CSprite* piece : root.m_pSpriteMgr->ListedSprites()) {
