@@ -40,6 +40,7 @@
 #include "sprites/NumberDisplay.h"
 #include "sprites/SpriteUtil.h"
 #include "support/program_harness.h"
+#include "support/scripted_player.h"
 
 namespace {
 
@@ -57,192 +58,37 @@ protected:
             harness.SaveFramePng(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png");
     }
 
-    CPlayScreen* Play() { return dynamic_cast<CPlayScreen*>(harness.Program().states.Current()); }
-    int Phase() { return Play() ? Play()->Phase() : -1; }
     CSpriteMgr* Sprites() { return harness.Program().framework.m_pSpriteMgr.get(); }
 
     void Post(int command, LPARAM lParam = 0) { PostMessage(g_hMainWnd, WM_COMMAND, static_cast<WPARAM>(command), lParam); }
-
-    // A new game of the mode from the seed, as the mode choice starts one.
-    void NewGame(int mode, std::uint32_t seed, int startLevel = 1)
-    {
-        g_nPlayMode = mode;
-        g_nStartLevel = startLevel;
-        SRand(seed);
-        Post(CMD_STARTGAME);
-        harness.RunFrames(2);
-        ASSERT_NE(Play(), nullptr);
-    }
-
-    // Frames until the condition holds; false after `limit` frames.
-    template <class Condition>
-    bool RunUntil(Condition done, int limit = 3000)
-    {
-        for (int i = 0; i < limit && !done(); ++i)
-            harness.RunFrames(1);
-        return done();
-    }
-
-    // Frames until the condition holds, reading the way through as a player does: the tips
-    // closed with Return, the city plate and the level-end sign clicked away.
-    template <class Condition>
-    bool PlayUntil(Condition done, int limit = 4000)
-    {
-        for (int i = 0; i < limit && !done(); ++i) {
-            CStateBase* current = harness.Program().states.Current();
-            if (current && current->m_nId == GS_GAMEPLAY) {
-                ++tipsClosed;
-                harness.Press(VK_RETURN);
-            } else if ((Phase() == PHASE_CITYPLATE || Phase() == PHASE_ENDLEVEL) && i % 30 == 29) {
-                harness.Click(VK_LBUTTON, 400, 300);
-            }
-            harness.RunFrames(1);
-        }
-        if (!done())
-            ADD_FAILURE() << "stuck in phase " << Phase() << " on screen " << harness.Program().states.Current()->m_nId;
-        return done();
-    }
-
-    bool WaitForTrainAtStation()
-    {
-        return PlayUntil([&] { return Phase() == PHASE_PLAYING && g_TrackLayout.AnyTrainInState(TRAINSTATE_ATSTATION); });
-    }
-
-    // The screen point of an empty cell of a standing car, if any.
-    bool EmptyCellPoint(int& x, int& y)
-    {
-        for (int slot = 0; slot < g_TrackLayout.TrainCount(); ++slot) {
-            CTrain* train = g_TrackLayout.FindTrain(slot);
-            CTrainCar* car = train && train->State() == TRAINSTATE_ATSTATION ? train->CurrentCar() : nullptr;
-            if (!car)
-                continue;
-            const int w = car->Grid().AreaWidth(), h = car->Grid().AreaHeight();
-            for (int py = car->GetY() - h / 2 + 12; py < car->GetY() + h / 2; py += 24)
-                for (int px = car->GetX() - w / 2 + 12; px < car->GetX() + w / 2; px += 24)
-                    if (car->CellAtScreen(px, py) == 0 && g_TrackLayout.FindTrainAt(px, py) == train) {
-                        x = px;
-                        y = py;
-                        return true;
-                    }
-        }
-        return false;
-    }
-
-    // The script: every waiting single right-clicked into an empty cell, a few frames apart.
-    int PlaceSingles(int most)
-    {
-        int placed = 0;
-        for (int i = 0; i < most && g_SinglesBelt.Count() > 0; ++i) {
-            int x = 0, y = 0;
-            if (!EmptyCellPoint(x, y))
-                break;
-            harness.MouseMove(x, y);
-            harness.RunFrames(2);
-            harness.Click(VK_RBUTTON, x, y);
-            harness.RunFrames(8);
-            ++placed;
-        }
-        return placed;
-    }
-
-    // With BRAKKEL_SHOTS set: the last presented frame as <BRAKKEL_SHOTS>/<name>.png.
-    void Shoot(const std::string& name)
-    {
-        if (const char* folder = std::getenv("BRAKKEL_SHOTS"); folder && *folder)
-            harness.SaveFramePng(std::string(folder) + "/" + name + ".png");
-    }
-
-    // The train standing at the station with its current car, or null.
-    CTrain* StandingTrain()
-    {
-        for (int slot = 0; slot < g_TrackLayout.TrainCount(); ++slot)
-            if (CTrain* train = g_TrackLayout.FindTrain(slot); train && train->State() == TRAINSTATE_ATSTATION && train->CurrentCar())
-                return train;
-        return nullptr;
-    }
-
-    // The front piece of the main belt picked up, turned until it fits a standing car and
-    // dropped there, or into the return bin when it fits nowhere. False when no piece could
-    // be picked up.
-    bool PlaceFrontPiece()
-    {
-        CSprite* front = g_MainBelt.Count() > 0 ? Sprites()->FindByUniqueId(g_MainBelt.IdAt(0)) : nullptr;
-        CTrain* train = StandingTrain();
-        if (!front || !train || front->m_pLogic->m_nEvent != PIECESTATE_ONBELT || front->m_nX > 700)
-            return false;
-        harness.MouseMove(front->m_nX, front->m_nY);
-        harness.RunFrames(1);
-        harness.Click(VK_LBUTTON, front->m_nX, front->m_nY);
-        harness.RunFrames(2);
-        const CPiece* piece = g_bPieceHeld ? PieceOf(front) : nullptr;
-        if (!piece)
-            return false;
-        const CTrainCar* car = train->CurrentCar();
-        const int w = car->Grid().AreaWidth(), h = car->Grid().AreaHeight();
-        for (int turn = 0; turn < 4; ++turn) {
-            for (int py = car->GetY() - h / 2 + 12; py < car->GetY() + h / 2; py += 24)
-                for (int px = car->GetX() - w / 2 + 12; px < car->GetX() + w / 2; px += 24)
-                    if (train->CanPlacePiece(piece, px, py)) {
-                        harness.MouseMove(px, py);
-                        harness.RunFrames(1);
-                        harness.Click(VK_LBUTTON, px, py);
-                        harness.RunFrames(3);
-                        return true;
-                    }
-            harness.Press(VK_SPACE);
-            harness.RunFrames(1);
-        }
-        PlayUntil([] { return g_bCargoDoorOpen; }, 300);
-        harness.MouseMove(108, 503);
-        harness.RunFrames(1);
-        harness.Click(VK_LBUTTON, 108, 503);
-        harness.RunFrames(3);
-        return true;
-    }
-
-    // `count` pieces from the main belt placed as they come.
-    int PlaceBeltPieces(int count)
-    {
-        int placed = 0;
-        for (int frames = 0; placed < count && frames < 3000; ++frames)
-            if (PlaceFrontPiece())
-                ++placed;
-            else
-                harness.RunFrames(1);
-        return placed;
-    }
-
-    void Type(const char* word)
-    {
-        for (const char* p = word; *p; ++p)
-            harness.Press(*p);
-        harness.RunFrames(2);
-    }
 
     // One level of a seeded game by the script: the singles into the cars, then the trains
     // sent off, up to the next level's start. The score it ended with.
     int PlayOneLevel(int mode, std::uint32_t seed)
     {
-        NewGame(mode, seed);
-        EXPECT_TRUE(WaitForTrainAtStation());
+        if (!player.NewGame(mode, seed)) {
+            ADD_FAILURE() << "no play screen";
+            return -1;
+        }
+        EXPECT_TRUE(player.WaitForTrainAtStation());
         const std::string shot = std::string("play_") + (mode == PLAYMODE_SCENIC ? "scenic" : "quorvik");
-        Shoot(shot + "_start");
-        EXPECT_GT(PlaceSingles(4), 0);
-        Shoot(shot + "_singles");
-        EXPECT_EQ(PlaceBeltPieces(5), 5);
-        Shoot(shot + "_pieces");
+        player.Shoot(shot + "_start");
+        EXPECT_GT(player.PlaceSingles(4), 0);
+        player.Shoot(shot + "_singles");
+        EXPECT_EQ(player.PlaceBeltPieces(5), 5);
+        player.Shoot(shot + "_pieces");
         const int score = g_nScore;
-        Type("ALLABOARD");
-        EXPECT_TRUE(RunUntil([&] { return Phase() == PHASE_ENDLEVEL; }));
+        player.Type("ALLABOARD");
+        EXPECT_TRUE(player.RunUntil([&] { return player.Phase() == PHASE_ENDLEVEL; }));
         harness.RunFrames(80);
-        Shoot(shot + "_levelend");
-        EXPECT_TRUE(PlayUntil([&] { return g_nLevel == 2; }));
-        EXPECT_TRUE(WaitForTrainAtStation());
+        player.Shoot(shot + "_levelend");
+        EXPECT_TRUE(player.PlayUntil([&] { return g_nLevel == 2; }));
+        EXPECT_TRUE(player.WaitForTrainAtStation());
         return score;
     }
 
     ProgramHarness harness;
-    int tipsClosed = 0;
+    ScriptedPlayer player{harness};
 };
 
 // The score of one seeded level played by the script in a program of its own: the pieces'
@@ -373,8 +219,8 @@ protected:
     void SetUp() override
     {
         PlayInProgram::SetUp();
-        NewGame(PLAYMODE_SCENIC, 1234);
-        ASSERT_TRUE(WaitForTrainAtStation());
+        ASSERT_TRUE(player.NewGame(PLAYMODE_SCENIC, 1234));
+        ASSERT_TRUE(player.WaitForTrainAtStation());
         car = g_TrackLayout.FindTrain(0)->CurrentCar();
         ASSERT_NE(car, nullptr);
     }
@@ -398,10 +244,10 @@ protected:
 
 TEST_F(PlayingLevel, KeysSetTheFrameFlagsAndTheFrameClearsThem)
 {
-    EXPECT_TRUE(Play()->OnKeyDown(VK_SPACE, 0));
+    EXPECT_TRUE(player.Play()->OnKeyDown(VK_SPACE, 0));
     EXPECT_TRUE(g_bKeyThisFrame);
     EXPECT_TRUE(g_bSpaceThisFrame);
-    Play()->OnLButtonDown(0, 5, 5);
+    player.Play()->OnLButtonDown(0, 5, 5);
     EXPECT_TRUE(g_bLeftClickThisFrame);
     harness.RunFrames(1);
     EXPECT_FALSE(g_bKeyThisFrame || g_bSpaceThisFrame || g_bLeftClickThisFrame || g_bRightClickThisFrame);
@@ -413,14 +259,14 @@ TEST_F(PlayingLevel, KeysSetTheFrameFlagsAndTheFrameClearsThem)
     EXPECT_EQ(harness.Program().states.Current()->m_nId, GS_MENU);
     harness.Press(VK_ESCAPE);
     harness.RunFrames(30);
-    ASSERT_NE(Play(), nullptr);
-    EXPECT_EQ(Phase(), PHASE_PLAYING);
+    ASSERT_NE(player.Play(), nullptr);
+    EXPECT_EQ(player.Phase(), PHASE_PLAYING);
 
     // Waiting for the score table, the keys do nothing.
-    Play()->m_nPhase = PHASE_WAITSCORES;
-    EXPECT_FALSE(Play()->OnKeyDown(VK_ESCAPE, 0));
+    player.Play()->m_nPhase = PHASE_WAITSCORES;
+    EXPECT_FALSE(player.Play()->OnKeyDown(VK_ESCAPE, 0));
     harness.RunFrames(3);
-    EXPECT_NE(Play(), nullptr);
+    EXPECT_NE(player.Play(), nullptr);
 }
 
 TEST_F(PlayingLevel, RightClickPlacesTheFrontSingleOnAnEmptyCellOnly)
@@ -440,7 +286,7 @@ TEST_F(PlayingLevel, RightClickPlacesTheFrontSingleOnAnEmptyCellOnly)
     EXPECT_EQ(g_SinglesBelt.Count(), waiting) << "away from the trains nothing happens";
     EXPECT_FALSE(g_bPieceHeld);
 
-    ASSERT_TRUE(EmptyCellPoint(x, y));
+    ASSERT_TRUE(player.EmptyCellPoint(x, y));
     // The mouse has moved on by the frame that handles the click: the click's point counts.
     harness.MouseMove(x + 200, y);
     harness.Click(VK_RBUTTON, x, y);
@@ -460,21 +306,21 @@ TEST_F(PlayingLevel, OutOfMovesCountsSinglesOnTheirWay)
                 car->PlaceBlocker(c, r, false, false);
     KillSpritesWithId(Sprites(), kPieceSpriteId, true);
     g_SinglesBelt.Init(BELT_SINGLES);
-    Play()->SinglesDisplay().SetValue(0, false);
+    player.Play()->SinglesDisplay().SetValue(0, false);
     ASSERT_EQ(g_TrackLayout.CountHoles(), 1);
     ASSERT_EQ(g_TrackLayout.CountEmptyCells(), 1);
-    EXPECT_TRUE(Play()->IsOutOfMoves());
+    EXPECT_TRUE(player.Play()->IsOutOfMoves());
 
     struct Row {
         const char* what;
         std::function<void()> make, undo;
     };
     const Row rows[] = {
-        {"a single waiting", [&] { Play()->SinglesDisplay().SetValue(1, false); },
-         [&] { Play()->SinglesDisplay().SetValue(0, false); }},
+        {"a single waiting", [&] { player.Play()->SinglesDisplay().SetValue(1, false); },
+         [&] { player.Play()->SinglesDisplay().SetValue(0, false); }},
         {"a piece held", [] { g_bPieceHeld = true; }, [] { g_bPieceHeld = false; }},
-        {"a phase scheduled", [&] { Play()->SchedulePhase(PHASE_ENDLEVEL, 5000); },
-         [&] { Play()->SchedulePhase(PHASE_NONE, 0); }},
+        {"a phase scheduled", [&] { player.Play()->SchedulePhase(PHASE_ENDLEVEL, 5000); },
+         [&] { player.Play()->SchedulePhase(PHASE_NONE, 0); }},
         {"the meter still drawing", [] { ++g_ProgressMeter.m_nTargetSegments; }, [] { --g_ProgressMeter.m_nTargetSegments; }},
         {"the full meter about to award", [] { g_ProgressMeter.m_nEmptyCountdown = 10; },
          [] { g_ProgressMeter.m_nEmptyCountdown = 0; }},
@@ -484,41 +330,41 @@ TEST_F(PlayingLevel, OutOfMovesCountsSinglesOnTheirWay)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         row.make();
-        EXPECT_FALSE(Play()->IsOutOfMoves());
+        EXPECT_FALSE(player.Play()->IsOutOfMoves());
         row.undo();
-        EXPECT_TRUE(Play()->IsOutOfMoves());
+        EXPECT_TRUE(player.Play()->IsOutOfMoves());
     }
     // The award lands on the singles belt before the game can end.
     ShowSingleAward(1, static_cast<std::int64_t>(g_nGameClock) + 100, 600, 100);
-    EXPECT_TRUE(RunUntil([] { return g_SinglesBelt.Count() == 1; }, 200));
-    EXPECT_NE(Play()->ScheduledPhase(), PHASE_GAMEOVERSIGN);
+    EXPECT_TRUE(player.RunUntil([] { return g_SinglesBelt.Count() == 1; }, 200));
+    EXPECT_NE(player.Play()->ScheduledPhase(), PHASE_GAMEOVERSIGN);
 }
 
 TEST_F(PlayingLevel, HelpAtTheLevelEndLeavesThePhasesAlone)
 {
-    Type("ALLABOARD");
-    ASSERT_TRUE(RunUntil([&] { return Phase() == PHASE_ENDLEVEL; }));
+    player.Type("ALLABOARD");
+    ASSERT_TRUE(player.RunUntil([&] { return player.Phase() == PHASE_ENDLEVEL; }));
     Post(CMD_HELP);
     harness.RunFrames(3);
     ASSERT_EQ(harness.Program().states.Current()->m_nId, GS_GAMEPLAY);
     harness.Press(VK_RETURN);
     harness.RunFrames(30);
-    ASSERT_NE(Play(), nullptr);
-    EXPECT_NE(Play()->ScheduledPhase(), PHASE_CITYPLATE) << "no restart of the trains that left";
-    EXPECT_TRUE(PlayUntil([] { return g_nLevel == 2; }));
+    ASSERT_NE(player.Play(), nullptr);
+    EXPECT_NE(player.Play()->ScheduledPhase(), PHASE_CITYPLATE) << "no restart of the trains that left";
+    EXPECT_TRUE(player.PlayUntil([] { return g_nLevel == 2; }));
 }
 
 TEST_F(PlayingLevel, APhaseCommandReachesPlayBelowADialog)
 {
     // Due now: the menu's two frames post it, and the menu opens before it arrives.
-    Play()->SchedulePhase(PHASE_GAMEOVERSIGN, 0);
+    player.Play()->SchedulePhase(PHASE_GAMEOVERSIGN, 0);
     Post(CMD_MENU);
     harness.RunFrames(3);
     ASSERT_EQ(harness.Program().states.Current()->m_nId, GS_MENU);
     harness.Press(VK_ESCAPE);
     harness.RunFrames(30);
-    ASSERT_NE(Play(), nullptr);
-    EXPECT_EQ(Phase(), PHASE_GAMEOVERSIGN);
+    ASSERT_NE(player.Play(), nullptr);
+    EXPECT_EQ(player.Phase(), PHASE_GAMEOVERSIGN);
     EXPECT_TRUE(SpriteWithIdExists(Sprites(), kGameOverSignId));
 }
 
@@ -531,10 +377,10 @@ TEST_F(PlayingLevel, CheatsAndLevelStepsStayInBounds)
     Post(CMD_CHEATTOSSCAR);
     harness.RunFrames(2);
     for (int key : {VK_F8, VK_F9, VK_F11})
-        EXPECT_FALSE(Play()->OnKeyDown(static_cast<WPARAM>(key), 0)) << key;
+        EXPECT_FALSE(player.Play()->OnKeyDown(static_cast<WPARAM>(key), 0)) << key;
     // The next level after the last one is the last one again.
     g_nLevel = CLevelParams::kMaxLevel;
-    ASSERT_TRUE(Play()->SetPhase(PHASE_NEXTLEVEL));
+    ASSERT_TRUE(player.Play()->SetPhase(PHASE_NEXTLEVEL));
     EXPECT_EQ(g_nLevel, CLevelParams::kMaxLevel);
 }
 
@@ -545,14 +391,14 @@ TEST_F(PlayInProgram, ALevelStartsWithTheSinglesMeterAndGapOfItsLevelAndMode)
     };
     for (const Start& start : {Start{PLAYMODE_SCENIC, 8, 4, 4342, 21}, Start{PLAYMODE_QUORVIK, 2, 5, 2052, 11}}) {
         SCOPED_TRACE(start.level);
-        NewGame(start.mode, 5, start.level);
-        ASSERT_TRUE(WaitForTrainAtStation());
+        ASSERT_TRUE(player.NewGame(start.mode, 5, start.level));
+        ASSERT_TRUE(player.WaitForTrainAtStation());
         EXPECT_EQ(g_nLevel, start.level);
         EXPECT_EQ(g_SinglesBelt.Count(), start.singles);
-        EXPECT_EQ(Play()->SinglesDisplay().m_nValue, start.singles);
+        EXPECT_EQ(player.Play()->SinglesDisplay().m_nValue, start.singles);
         EXPECT_EQ(g_ProgressMeter.m_nMaximum, start.meter);
         EXPECT_EQ(g_nBeltGap, start.gap);
-        EXPECT_EQ(tipsClosed, 0) << "no tips in a game started past level 1";
+        EXPECT_EQ(player.TipsClosed(), 0) << "no tips in a game started past level 1";
         Post(CMD_GOTOTITLE);
         harness.RunFrames(3);
     }
@@ -579,8 +425,8 @@ TEST_F(PlayingLevel, HintsComeOnceAndNotPastLevelFour)
 
 TEST_F(PlayingLevel, NoSaveOutsideThePlayPhase)
 {
-    Type("ALLABOARD");
-    ASSERT_TRUE(RunUntil([&] { return Phase() == PHASE_ENDLEVEL; }));
+    player.Type("ALLABOARD");
+    ASSERT_TRUE(player.RunUntil([&] { return player.Phase() == PHASE_ENDLEVEL; }));
     // Straight to the save, as a Yes given while the level was still on: refused all the same.
     Post(CMD_SAVEANDQUIT);
     harness.RunFrames(3);
@@ -591,14 +437,14 @@ TEST_F(PlayingLevel, NoSaveOutsideThePlayPhase)
 
 TEST_F(PlayingLevel, TheGameOverSignLeadsToTheNameEntry)
 {
-    Type("ENDOFLINE");
-    EXPECT_EQ(Phase(), PHASE_GAMEOVERSIGN);
+    player.Type("ENDOFLINE");
+    EXPECT_EQ(player.Phase(), PHASE_GAMEOVERSIGN);
     EXPECT_EQ(g_nGameOverKind, GAMEOVER_BYPLAYER);
     ASSERT_TRUE(SpriteWithIdExists(Sprites(), kGameOverSignId));
     harness.RunFrames(120);
-    Shoot("play_gameover");
+    player.Shoot("play_gameover");
     harness.Click(VK_LBUTTON, 400, 300);
-    ASSERT_TRUE(RunUntil([&] {
+    ASSERT_TRUE(player.RunUntil([&] {
         CStateBase* current = harness.Program().states.Current();
         return current && current->m_nId == GS_SCORENAME;
     }, 600));
@@ -611,14 +457,14 @@ class SavedGame : public PlayInProgram {
 protected:
     void SaveMidLevel(int mode, std::uint32_t seed)
     {
-        NewGame(mode, seed);
-        ASSERT_TRUE(WaitForTrainAtStation());
-        ASSERT_GT(PlaceSingles(2), 0);
+        ASSERT_TRUE(player.NewGame(mode, seed));
+        ASSERT_TRUE(player.WaitForTrainAtStation());
+        ASSERT_GT(player.PlaceSingles(2), 0);
         harness.RunFrames(20);
         scoreAtSave = g_nScore;
         Post(CMD_SAVEANDQUIT);
         harness.RunFrames(3);
-        ASSERT_EQ(Play(), nullptr) << "the save goes back to the title";
+        ASSERT_EQ(player.Play(), nullptr) << "the save goes back to the title";
         ASSERT_TRUE(ReadFile(SavePath(mode), file));
         ASSERT_EQ(file.size(), kSaveFileSize);
         block.resize(kSaveFileSize);
@@ -648,7 +494,7 @@ protected:
     std::vector<std::uint8_t> SaveNow()
     {
         std::vector<std::uint8_t> now(kSaveFileSize);
-        const std::uint8_t* end = Play()->SaveState(now.data(), now.size());
+        const std::uint8_t* end = player.Play()->SaveState(now.data(), now.size());
         now.resize(end ? static_cast<std::size_t>(end - now.data()) : 0);
         return now;
     }
@@ -664,18 +510,18 @@ TEST_F(SavedGame, EachModeResumesIntoTheStateItWasSavedIn)
         SCOPED_TRACE(mode);
         SaveMidLevel(mode, 4321);
         ASSERT_TRUE(g_pGameApp->LoadGame(mode));
-        ASSERT_NE(Play(), nullptr);
-        EXPECT_EQ(Phase(), PHASE_PLAYING);
+        ASSERT_NE(player.Play(), nullptr);
+        EXPECT_EQ(player.Phase(), PHASE_PLAYING);
         EXPECT_EQ(g_nScore, scoreAtSave);
         EXPECT_FALSE(g_bPieceHeld);
         // Field by field: belts, level record, layout with its cars, grids and pieces, the
         // displays, meter and the 50 ints, all as the save wrote them.
         ExpectSameGame(SaveNow(), block);
         harness.RunFrames(2);
-        Shoot(std::string("play_resumed_") + (mode == PLAYMODE_SCENIC ? "scenic" : "quorvik"));
+        player.Shoot(std::string("play_resumed_") + (mode == PLAYMODE_SCENIC ? "scenic" : "quorvik"));
         // And play goes on from there to the level's end.
-        Type("ALLABOARD");
-        EXPECT_TRUE(RunUntil([&] { return Phase() == PHASE_ENDLEVEL; }));
+        player.Type("ALLABOARD");
+        EXPECT_TRUE(player.RunUntil([&] { return player.Phase() == PHASE_ENDLEVEL; }));
         Post(CMD_GOTOTITLE);
         harness.RunFrames(3);
     }
@@ -720,7 +566,7 @@ TEST_F(SavedGame, DamagedBlocksAreRefusedWithNothingLeftBehind)
         c.damage(damaged);
         ResumeFrom(damaged);
         harness.RunFrames(4);
-        EXPECT_EQ(Play(), nullptr);
+        EXPECT_EQ(player.Play(), nullptr);
         EXPECT_EQ(g_pPlayScreen, nullptr);
         EXPECT_EQ(CountSpritesWithId(Sprites(), kPieceSpriteId), 0);
         EXPECT_EQ(CountSpritesWithId(Sprites(), kTrainPartSpriteId), 0);
@@ -733,7 +579,7 @@ TEST_F(SavedGame, DamagedBlocksAreRefusedWithNothingLeftBehind)
     // The intact block still resumes.
     ResumeFrom(block);
     harness.RunFrames(2);
-    ASSERT_NE(Play(), nullptr);
+    ASSERT_NE(player.Play(), nullptr);
     EXPECT_EQ(g_nScore, scoreAtSave);
 }
 
