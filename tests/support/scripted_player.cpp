@@ -156,7 +156,7 @@ bool ScriptedPlayer::PlaceFrontPiece()
         m_harness.Press(VK_SPACE);
         m_harness.RunFrames(1);
     }
-    PlayUntil([] { return g_bCargoDoorOpen; }, 300);
+    RunUntil([] { return g_bCargoDoorOpen; }, 300);
     m_harness.MouseMove(kReturnBinX, kReturnBinY);
     m_harness.RunFrames(1);
     m_harness.Click(VK_LBUTTON, kReturnBinX, kReturnBinY);
