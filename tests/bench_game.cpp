@@ -32,6 +32,7 @@
 #include "game/TrackLayout.h"
 #include "game/Train.h"
 #include "game/TrainCar.h"
+#include "game/Transitions.h"
 #include "platform/messages.h"
 #include "platform/random.h"
 #include "sprites/SpriteUtil.h"
@@ -178,6 +179,30 @@ void PlayFrame(benchmark::State& state)
     state.counters["standing"] = standing / frames;
 }
 BENCHMARK(PlayFrame)->Iterations(3000)->Unit(benchmark::kMillisecond);
+
+// The screen transitions block: they run on the window thread between frames, not inside one.
+// The CPU time of each of the seven (500 ms on the clock) over the busy level's picture.
+void Transition(benchmark::State& state)
+{
+    static constexpr void (*kReveals[])(int) = {RevealBoxGrow,       RevealBoxShrink,       RevealSplitVertical,
+                                                RevealLinesVertical, RevealLinesHorizontal, RevealSplitHorizontal,
+                                                [](int ms) { RevealDissolve(40, 30, ms); }};
+    BusyLevel level;
+    if (!level.Prepare()) {
+        state.SkipWithError("the busy moment was not reached");
+        return;
+    }
+    std::vector<double> ms;
+    for (auto _ : state)
+        for (auto reveal : kReveals) {
+            const double start = ThreadCpuMs();
+            reveal(500);
+            ms.push_back(ThreadCpuMs() - start);
+        }
+    state.counters["median_ms"] = Percentile(ms, 0.5);
+    state.counters["max_ms"] = Percentile(ms, 1.0);
+}
+BENCHMARK(Transition)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------------------
 // The real program
