@@ -713,14 +713,16 @@ void TimerSign(cairo_t* cr, const Entry&, int, int w, int h)
 {
     Panel(cr, 0, 0, w, h, 10, Hex(0x30505E), Hex(0x1A2E38), Hex(0xE0B050), 2);
     Text(cr, "TARGET TIME PER CAR", 18, h / 2.0, 15, Font::Text, pal::gold, {0, 0, 0}, 0, 0, -1);
-    // the well for the minutes and seconds printed at 511..541 on the screen (the sign is at 400)
-    double wx = 511 - 400 + w / 2.0 - 10;
-    RoundRect(cr, wx, 5, 52, h - 10, 5);
+    // The game centres the minutes digit at screen x 515 and the seconds' at 526 and 534
+    // (7-wide digits, 1 apart), all on y 449: the colon goes in the 4 free columns between.
+    const double left = 400 - w / 2.0, top = 448 - h / 2.0, digitY = 449 - top;
+    RoundRect(cr, 504 - left, 5, 41, h - 10, 5);
     SetColor(cr, Hex(0x0C1418));
     cairo_fill(cr);
     SetColor(cr, pal::white);
-    cairo_arc(cr, 520.5 - 400 + w / 2.0, h / 2.0 - 3, 1.6, 0, 2 * M_PI);
-    cairo_arc(cr, 520.5 - 400 + w / 2.0, h / 2.0 + 4, 1.6, 0, 2 * M_PI);
+    // square dots on whole pixels, as crisp as the digits
+    cairo_rectangle(cr, 520 - left, digitY - 4, 2, 2);
+    cairo_rectangle(cr, 520 - left, digitY + 1, 2, 2);
     cairo_fill(cr);
 }
 RegisterImage timersign("timersign", TimerSign);
