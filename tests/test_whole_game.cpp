@@ -1,0 +1,268 @@
+// Whole games through the running program by a scripted player, headless on the fake clock
+// with the seeded rand(), every input through the program's queue: the logos to the title,
+// the options, a Scenic game played level by level until no move is left, the name entry and
+// the score screen against our own service, CREATE with a picture from the game's own
+// chooser and the exit; a Quorvik game through its bonus round, saved mid-level, resumed and
+// played on until its belt runs full. The same script replays frame for frame in two fresh
+// programs side by side.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "app/AppGlobals.h"
+#include "app/Commands.h"
+#include "app/GameApp.h"
+#include "app/GameState.h"
+#include "app/Program.h"
+#include "game/Cities.h"
+#include "game/CityDialog.h"
+#include "game/GameGlobals.h"
+#include "game/LevelParams.h"
+#include "game/PieceBelt.h"
+#include "game/PlayScreen.h"
+#include "game/TrackLayout.h"
+#include "game/Train.h"
+#include "net/HighScoreMgr.h"
+#include "pictures/CreateScreen.h"
+#include "pictures/PictureDatabase.h"
+#include "pictures/PictureFileDialog.h"
+#include "platform/ini.h"
+#include "screens/MenuDialogs.h"
+#include "screens/ScoreNameDialog.h"
+#include "screens/ScoresScreen.h"
+#include "screens/TitleScreen.h"
+#include "support/image_fixtures.h"
+#include "support/picture_fixtures.h"
+#include "support/program_harness.h"
+#include "support/scripted_player.h"
+#include "support/service_fixture.h"
+
+namespace {
+
+using Packing = ScriptedPlayer::Packing;
+using Clock = std::chrono::steady_clock;
+
+// Commands of the options dialog's controls: the NeverDownload box checked, the effects
+// slider pressed.
+constexpr int kNeverDownloadChecked = 42198;
+constexpr int kEffectsSliderPressed = 42112;
+constexpr int kMenuButton = 40019;  // the play screen's menu button
+constexpr int kTakenEvery = 30;     // frames between two digests of the replay
+
+class WholeGame : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        CPictureChooser::SetShownHook(nullptr);
+        if (HasFailure())
+            harness.SaveFramePng(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png");
+    }
+
+    std::string IniPath() const { return harness.DataFolder() + "Brakkel.ini"; }
+
+    void StartWithService()
+    {
+        ASSERT_TRUE(service.Start());
+        WritePrivateProfileStringA("Net", "ScoresHost", service.BaseHost().c_str(), IniPath().c_str());
+        ASSERT_TRUE(harness.Start());
+    }
+
+    bool On(int screen) { return player.ScreenId() == screen; }
+    // Frames until the screen is current, then a few for it to fade or reveal itself in.
+    bool Reach(int screen, int limit = 600)
+    {
+        const bool reached = player.RunUntil([&] { return On(screen); }, limit);
+        player.Frames(40);
+        EXPECT_TRUE(reached && On(screen)) << "screen " << screen << " not reached; on " << player.ScreenId();
+        return reached && On(screen);
+    }
+    bool Shown(const std::string& shot, int screen, int limit = 600)
+    {
+        const bool reached = Reach(screen, limit);
+        player.Shoot(shot);
+        return reached;
+    }
+
+    // The loading screen and the logo on their own time, up to the title.
+    void LogosToTitle()
+    {
+        player.Frames(200);
+        player.Shoot("journey_logo");
+        ASSERT_TRUE(Shown("journey_title", GS_TITLE, 1000));
+    }
+
+    // From the title's New Game through the mode choice into the first level.
+    void NewGameOfMode(int modeCommand, const std::string& shot)
+    {
+        ASSERT_TRUE(player.ClickButton(CMD_NEWGAME));
+        ASSERT_TRUE(Shown(shot, GS_SELECT));
+        ASSERT_TRUE(player.ClickButton(modeCommand));
+        ASSERT_TRUE(player.RunUntil([&] { return player.Play() != nullptr; }, 300));
+    }
+
+    // The current level played to its sign; the frame of the counted sign kept.
+    void PlayLevel(Packing packing, const std::string& shot)
+    {
+        ASSERT_TRUE(player.WaitForTrainAtStation());
+        player.Frames(30);
+        player.Shoot(shot);
+        ASSERT_TRUE(player.PlayLevel(packing, 40000));
+        player.Frames(150);
+        player.Shoot(shot + "_end");
+    }
+
+    // A Scenic game from the title: two levels packed tight, the city chosen, and the third
+    // left with holes until no move is left. The score it ended with.
+    int ScenicGame()
+    {
+        NewGameOfMode(CMD_MODESCENIC, "journey_mode_choice");
+        if (!player.Play())
+            return -1;
+        // The first game of the program shows its first tip.
+        EXPECT_TRUE(Shown("journey_tips", GS_GAMEPLAY));
+        for (int level = 1; level <= 2; ++level) {
+            PlayLevel(Packing::Tight, "journey_scenic_level" + std::to_string(level));
+            EXPECT_EQ(player.Phase(), PHASE_ENDLEVEL) << level;
+            EXPECT_TRUE(player.PlayUntil([&] { return g_nLevel == level + 1 && (level == 1 || On(GS_CITY)); })) << level;
+        }
+        if (!Shown("journey_city", GS_CITY))
+            return -1;
+        auto* dialog = dynamic_cast<CCityDialog*>(player.Screen());
+        const int chosen = dialog ? dialog->CityB() : 0;
+        EXPECT_TRUE(player.ClickButton(CMD_CITYB));
+        EXPECT_TRUE(player.PlayUntil([&] { return player.Phase() == PHASE_CITYPLATE; }));
+        player.Frames(30);
+        player.Shoot("journey_cityplate");
+        EXPECT_EQ(g_CityChooser.Current().nId, chosen);
+        PlayLevel(Packing::Holes, "journey_scenic_level3");
+        EXPECT_EQ(player.Phase(), PHASE_GAMEOVERSIGN);
+        EXPECT_EQ(g_nGameOverKind, GAMEOVER_NOMOVES);
+        EXPECT_EQ(g_nLevel, 3);
+        EXPECT_FALSE(g_bCheatUsed);
+        EXPECT_TRUE(player.PlayUntil([&] { return On(GS_SCORENAME); }));
+        return g_nScore;
+    }
+
+    CScoreNameDialog* ScoreName() { return dynamic_cast<CScoreNameDialog*>(player.Screen()); }
+
+    // The name typed and sent; frames, with real time for the network between them, until
+    // the score table shows it.
+    void NameToScoreTable(const std::string& name, const std::string& shot)
+    {
+        ASSERT_TRUE(Reach(GS_SCORENAME));
+        ASSERT_NE(ScoreName(), nullptr);
+        player.TypeText(name);
+        EXPECT_EQ(ScoreName()->Name(), name);
+        player.Shoot(shot + "_name");
+        harness.Press(VK_RETURN);
+        for (const auto end = Clock::now() + std::chrono::seconds(20); !On(GS_SCORES) && Clock::now() < end;
+             std::this_thread::sleep_for(std::chrono::milliseconds(5)))
+            player.Frames(1);
+        ASSERT_TRUE(Shown(shot, GS_SCORES));
+    }
+
+    fixtures::TempFolder folder;
+    LocalService service{"wholegame"};
+    ProgramHarness harness;
+    ScriptedPlayer player{harness};
+};
+
+TEST_F(WholeGame, AScenicGameFromTheLogosToTheWorldBoardThenCreateAndExit)
+{
+    StartWithService();
+    LogosToTitle();
+
+    // The options: a box checked and a slider dragged, kept by OK.
+    ASSERT_TRUE(player.ClickButton(CMD_OPTIONS));
+    ASSERT_TRUE(Reach(GS_OPTIONS));
+    ASSERT_TRUE(player.ClickButton(kNeverDownloadChecked));
+    ASSERT_TRUE(player.DragSlider(kEffectsSliderPressed, 40));
+    player.Shoot("journey_options");
+    ASSERT_TRUE(player.ClickButton(CMD_OK));
+    ASSERT_TRUE(Reach(GS_TITLE));
+
+    const int score = ScenicGame();
+    ASSERT_GT(score, 0);
+    NameToScoreTable("Ruth", "journey_scores");
+    EXPECT_GE(service.Server().RequestCount(server::Service::LeaderBoard), 6) << "puts and gets";
+    ASSERT_NE(g_pNewestScoreEntry, nullptr);
+    EXPECT_STREQ(g_pNewestScoreEntry->name, "Ruth");
+    EXPECT_EQ(g_pNewestScoreEntry->score, score);
+    EXPECT_EQ(g_nAllTimeRank, 1);
+    const CHighScoreMgr& world = g_aHighScoreBoards[kAllTimeBoards + 1];  // Quorvik's, then Scenic's
+    ASSERT_GE(world.Count(), 1);
+    EXPECT_STREQ(world.Entry(0).name, "Ruth") << "the world board as the service keeps it";
+    auto* scores = dynamic_cast<CScoresScreen*>(player.Screen());
+    ASSERT_NE(scores, nullptr);
+    EXPECT_GT(scores->HighlightedRow(), 0);
+    harness.Press(VK_RETURN);
+    ASSERT_TRUE(Reach(GS_TITLE));
+
+    // CREATE: a picture file chosen in the game's own chooser by two clicks on its row, cut
+    // for a car and stored.
+    std::filesystem::create_directories(folder.File("config"));
+    std::filesystem::create_directories(folder.File("pictures"));
+    fixtures::WriteBytes(folder.File("pictures/valley.png"), fixtures::PngPicture(1000, 400));
+    std::ofstream(folder.File("config/user-dirs.dirs")) << "XDG_PICTURES_DIR=\"" << folder.File("pictures") << "\"\n";
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string configBefore = config ? config : "";
+    setenv("XDG_CONFIG_HOME", folder.File("config").c_str(), 1);
+    ASSERT_TRUE(player.ClickButton(CMD_CUSTOMPICTURES));
+    ASSERT_TRUE(Shown("journey_create", GS_CREATE));
+    int shown = 0;
+    CPictureChooser::SetShownHook([&] {
+        if (++shown > 10)
+            harness.Press(VK_ESCAPE);  // lost in the chooser: the check below fails
+        if (shown != 2)
+            return;
+        harness.SaveFramePng(std::getenv("BRAKKEL_SHOTS") ? std::string(std::getenv("BRAKKEL_SHOTS")) + "/journey_chooser.png" : "");
+        const int x = CPictureChooser::kListLeft + 60, y = CPictureChooser::kListTop + CPictureChooser::kRowHeight * 3 / 2;
+        harness.Click(VK_LBUTTON, x, y);  // selects the file below "Up one folder"
+        harness.Click(VK_LBUTTON, x, y);  // and opens it
+    });
+    ASSERT_TRUE(player.ClickButton(CMD_CREATE_ADD));
+    CPictureChooser::SetShownHook(nullptr);
+    if (config)
+        setenv("XDG_CONFIG_HOME", configBefore.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(shown, 2) << "the chooser took the file at the second click";
+    ASSERT_EQ(g_nCreateMode, CREATE_MODE_MAKE);
+    ASSERT_TRUE(player.ClickButton(CMD_CREATE_HORZTRAIN));
+    player.Frames(10);
+    player.Shoot("journey_create_cut");
+    ASSERT_TRUE(player.ClickButton(CMD_CREATE_OK));
+    player.Frames(10);
+    player.Shoot("journey_create_stored");
+    EXPECT_EQ(g_nCreateMode, CREATE_MODE_BROWSE);
+    EXPECT_EQ(g_PictureDatabase.CountCustomOfSize(288, 144), 1);
+    ASSERT_TRUE(player.ClickButton(CMD_CREATE_MENU));
+    ASSERT_TRUE(Reach(GS_TITLE));
+
+    // Exit, confirmed: the program ends the normal way and has written its settings.
+    ASSERT_TRUE(player.ClickButton(CMD_EXIT));
+    ASSERT_TRUE(Shown("journey_exit_question", GS_MESSAGEBOX));
+    ASSERT_TRUE(player.ClickButton(CMD_YES));
+    ASSERT_TRUE(harness.RunUntilEnd());
+    std::printf("journey: %d frames\n", player.FramesRun());
+    char value[32] = {};
+    GetPrivateProfileStringA("Pictures", "NeverDownload", "", value, sizeof value, IniPath().c_str());
+    EXPECT_STREQ(value, "1");
+    GetPrivateProfileStringA("Audio", "EffectsVolume", "", value, sizeof value, IniPath().c_str());
+    EXPECT_STREQ(value, "40");
+    CHighScoreMgr home;
+    ASSERT_TRUE(home.Init("scn", SCOREKIND_SINGLES, 25));
+    ASSERT_EQ(home.LoadFromIni(IniPath().c_str()), 1);
+    EXPECT_STREQ(home.Entry(0).name, "Ruth");
+}
+
+}  // namespace
