@@ -60,6 +60,10 @@ constexpr int kTakenEvery = 30;     // frames between two digests of the replay
 
 class WholeGame : public ::testing::Test {
 protected:
+    // The game's globals as a fresh process has them (a harness renews only the program's
+    // own): a journey run after another in one process meets no second-game offers.
+    WholeGame() { ResetAllGameGlobals(); }
+
     void TearDown() override
     {
         CPictureChooser::SetShownHook(nullptr);
@@ -224,7 +228,7 @@ TEST_F(WholeGame, AScenicGameFromTheLogosToTheWorldBoardThenCreateAndExit)
             harness.Press(VK_ESCAPE);  // lost in the chooser: the check below fails
         if (shown != 2)
             return;
-        harness.SaveFramePng(std::getenv("BRAKKEL_SHOTS") ? std::string(std::getenv("BRAKKEL_SHOTS")) + "/journey_chooser.png" : "");
+        player.Shoot("journey_chooser");
         const int x = CPictureChooser::kListLeft + 60, y = CPictureChooser::kListTop + CPictureChooser::kRowHeight * 3 / 2;
         harness.Click(VK_LBUTTON, x, y);  // selects the file below "Up one folder"
         harness.Click(VK_LBUTTON, x, y);  // and opens it
@@ -263,6 +267,78 @@ TEST_F(WholeGame, AScenicGameFromTheLogosToTheWorldBoardThenCreateAndExit)
     ASSERT_TRUE(home.Init("scn", SCOREKIND_SINGLES, 25));
     ASSERT_EQ(home.LoadFromIni(IniPath().c_str()), 1);
     EXPECT_STREQ(home.Entry(0).name, "Ruth");
+}
+
+TEST_F(WholeGame, AQuorvikGameThroughItsBonusRoundSavedResumedAndPlayedOnUntilTheBeltIsFull)
+{
+    StartWithService();
+    ASSERT_TRUE(player.RunUntil([&] { return On(GS_LOGO); }, 100));
+    harness.Press(VK_SPACE);  // the logo skipped, as a player may
+    ASSERT_TRUE(Reach(GS_TITLE));
+    NewGameOfMode(CMD_MODEQUORVIK, "journey_quorvik_mode_choice");
+    ASSERT_NE(player.Play(), nullptr);
+    for (int level = 1; level <= 3; ++level) {
+        const bool bonus = level == 3;
+        PlayLevel(Packing::Tight, bonus ? "journey_bonus_round" : "journey_quorvik_level" + std::to_string(level));
+        EXPECT_EQ(g_LevelParams.m_nBonusRound, bonus ? 1 : 0) << level;
+        ASSERT_EQ(player.Phase(), PHASE_ENDLEVEL) << level;
+        if (bonus) {
+            EXPECT_GT(g_nBonusCarPercent, 50);
+        }
+        ASSERT_TRUE(player.PlayUntil([&] { return g_nLevel == level + 1; })) << "level " << level << " passed";
+    }
+
+    // Level 4 begun, saved through the in-game menu, and resumed from the title.
+    ASSERT_TRUE(player.WaitForTrainAtStation());
+    for (int frames = 0; g_nPiecesPlaced < 3 && frames < 3000; ++frames)
+        if (!player.PackBeltPiece(Packing::Tight))
+            player.Frames(1);
+    ASSERT_EQ(g_nPiecesPlaced, 3);
+    player.Frames(20);
+    const int scoreAtSave = g_nScore;
+    ASSERT_TRUE(player.ClickButton(kMenuButton));
+    ASSERT_TRUE(Shown("journey_menu", GS_MENU));
+    ASSERT_TRUE(player.ClickButton(CMD_MENUSAVE));
+    ASSERT_TRUE(Shown("journey_save_question", GS_MESSAGEBOX));
+    ASSERT_TRUE(player.ClickButton(CMD_YES));
+    ASSERT_TRUE(Shown("journey_title_with_save", GS_TITLE));
+    EXPECT_TRUE(g_pGameApp->SaveGameExists(PLAYMODE_QUORVIK));
+    ASSERT_TRUE(player.ClickButton(CMD_RESUMESAVEDGAME));
+    ASSERT_TRUE(player.RunUntil([&] { return player.Phase() == PHASE_PLAYING; }, 300));
+    player.Frames(40);
+    player.Shoot("journey_resumed");
+    EXPECT_EQ(g_nLevel, 4);
+    EXPECT_EQ(g_nScore, scoreAtSave);
+    EXPECT_EQ(g_nPlayMode, PLAYMODE_QUORVIK);
+    ASSERT_TRUE(player.PlayLevel(Packing::Tight, 40000));
+    player.Frames(150);
+    player.Shoot("journey_quorvik_level4_end");
+    ASSERT_TRUE(player.PlayUntil([&] { return g_nLevel == 5; })) << "level 4 passed";
+
+    // Level 5 brings three trains. A few pieces packed, then the belt left to run full.
+    ASSERT_TRUE(player.WaitForTrainAtStation());
+    EXPECT_EQ(g_LevelParams.m_nTrains, 3);
+    for (int frames = 0; g_nPiecesPlaced < 6 && frames < 3000; ++frames)
+        if (!player.PackBeltPiece(Packing::Tight))
+            player.Frames(1);
+    // The frame the belt runs full on: the game-over sign is due.
+    ASSERT_TRUE(player.RunUntil([&] { return player.Play()->ScheduledPhase() == PHASE_GAMEOVERSIGN; }, 6000));
+    int standing = 0;
+    for (int slot = 0; slot < g_TrackLayout.TrainCount(); ++slot)
+        standing += g_TrackLayout.FindTrain(slot)->State() == TRAINSTATE_ATSTATION;
+    EXPECT_EQ(standing, 3);
+    player.Shoot("play_busy");
+    ASSERT_TRUE(player.RunUntil([&] { return player.Phase() == PHASE_GAMEOVERSIGN; }, 3000));
+    EXPECT_EQ(g_nGameOverKind, GAMEOVER_BELTFULL);
+    player.Frames(120);
+    player.Shoot("journey_quorvik_gameover");
+    ASSERT_TRUE(player.PlayUntil([&] { return On(GS_SCORENAME); }));
+    EXPECT_FALSE(g_pGameApp->SaveGameExists(PLAYMODE_QUORVIK)) << "a resumed game's save goes at its end";
+    NameToScoreTable("Otto", "journey_quorvik_scores");
+    ASSERT_NE(g_pNewestScoreEntry, nullptr);
+    EXPECT_EQ(g_pNewestScoreEntry->level, 5);
+    EXPECT_EQ(g_nAllTimeRank, 1);
+    std::printf("journey: %d frames\n", player.FramesRun());
 }
 
 }  // namespace

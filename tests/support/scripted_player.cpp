@@ -33,6 +33,8 @@ namespace {
 
 constexpr int kCellPitch = 24;
 constexpr int kReturnBinX = 108, kReturnBinY = 503;
+// A belt with this many pieces runs full soon (in Quorvik that ends the game).
+constexpr int kCrowdedBelt = 7;
 
 // Every cell centre of the car's grid on screen, until `visit` answers true.
 template <class Visit>
@@ -309,10 +311,39 @@ struct PackingScore {
     int holes = 0;        // single empty cells closed in on four sides
     int newHoles = 0;     // of them made by this piece
     int pockets = 0;      // closed-in empty spaces of two or three cells
+    int deadEnds = 0;     // empty cells closed in on three sides
     int empty = 0;        // empty cells left
     int contact = 0;      // sides of the piece against filled cells or the car's walls
     int rowsClosed = 0;   // rows the piece fills up
 };
+
+// The size of the empty space a cell belongs to (0 for a filled cell); `seen` marks it.
+int EmptySpace(const CCargoGrid& grid, int column, int row, std::vector<char>& seen)
+{
+    const auto at = [&](int c, int r) -> char& { return seen[static_cast<std::size_t>(r * grid.Columns() + c)]; };
+    if (grid.Get(column, row) != 0 || at(column, row))
+        return 0;
+    int size = 0;
+    std::vector<std::pair<int, int>> open{{column, row}};
+    at(column, row) = 1;
+    while (!open.empty()) {
+        const auto [c, r] = open.back();
+        open.pop_back();
+        ++size;
+        for (const auto& [dc, dr] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+            if (grid.Get(c + dc, r + dr) == 0 && !at(c + dc, r + dr)) {
+                at(c + dc, r + dr) = 1;
+                open.push_back({c + dc, r + dr});
+            }
+    }
+    return size;
+}
+
+int EmptySpaceAt(const CCargoGrid& grid, int column, int row)
+{
+    std::vector<char> seen(static_cast<std::size_t>(grid.Columns() * grid.Rows()), 0);
+    return EmptySpace(grid, column, row, seen);
+}
 
 PackingScore ScoreAfter(const CTrainCar& car, const CPiece& piece, int x, int y)
 {
@@ -329,6 +360,9 @@ PackingScore ScoreAfter(const CTrainCar& car, const CPiece& piece, int x, int y)
             wasOpen |= before.Get(c, r) == 0;
             isOpen |= after.Get(c, r) == 0;
             score.holes += after.IsHole(c, r);
+            if (after.Get(c, r) == 0)
+                score.deadEnds += (after.Get(c + 1, r) != 0) + (after.Get(c - 1, r) != 0) + (after.Get(c, r + 1) != 0) +
+                                      (after.Get(c, r - 1) != 0) == 3;
             score.newHoles += after.IsHole(c, r) && !before.IsHole(c, r);
             if (before.Get(c, r) != 0 || after.Get(c, r) == 0)
                 continue;
@@ -338,27 +372,10 @@ PackingScore ScoreAfter(const CTrainCar& car, const CPiece& piece, int x, int y)
         score.rowsClosed += wasOpen && !isOpen;
     }
     score.empty = after.CountEqual(0);
-    // Empty spaces by flood fill.
     std::vector<char> seen(static_cast<std::size_t>(after.Columns() * after.Rows()), 0);
     for (int c = 0; c < after.Columns(); ++c)
         for (int r = 0; r < after.Rows(); ++r) {
-            if (after.Get(c, r) != 0 || seen[static_cast<std::size_t>(r * after.Columns() + c)])
-                continue;
-            int size = 0;
-            std::vector<std::pair<int, int>> open{{c, r}};
-            seen[static_cast<std::size_t>(r * after.Columns() + c)] = 1;
-            while (!open.empty()) {
-                const auto [x, y] = open.back();
-                open.pop_back();
-                ++size;
-                for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (after.Get(nx, ny) != 0 || seen[static_cast<std::size_t>(ny * after.Columns() + nx)])
-                        continue;
-                    seen[static_cast<std::size_t>(ny * after.Columns() + nx)] = 1;
-                    open.push_back({nx, ny});
-                }
-            }
+            const int size = EmptySpace(after, c, r, seen);
             score.pockets += size == 2 || size == 3;
         }
     return score;
@@ -377,7 +394,9 @@ void ForEachStandingCar(Visit visit)
 bool ScriptedPlayer::BestPlacement(const CPiece& piece, Packing packing, Placement& best)
 {
     bool found = false;
+    const int holesNow = g_TrackLayout.CountHoles();
     ForEachStandingCar([&](CTrain& train, CTrainCar& car) {
+        const int holesElsewhere = holesNow - car.CountHoles();
         CPiece turned = piece;
         for (int turn = 0; turn < 4; ++turn) {
             turned.m_nRotation = (piece.m_nRotation + turn) % 4;
@@ -385,15 +404,18 @@ bool ScriptedPlayer::BestPlacement(const CPiece& piece, Packing packing, Placeme
                 if (!car.CanPlacePiece(&turned, px, py) || g_TrackLayout.FindTrainAt(px, py) != &train)
                     return false;
                 const PackingScore s = ScoreAfter(car, turned, px, py);
+                // Packed tight, no more holes than the singles waiting can fill, unless the
+                // belt leaves no choice.
+                const bool fillable = holesElsewhere + s.holes <= g_SinglesBelt.Count();
                 // Tight: against the walls and the pieces, rows closed, no holes unless the
                 // car is done with them. Holes: as many holes as the car takes.
                 // The fuller car first, so that one car's timer runs at a time.
                 const int score = packing == Packing::Tight
-                                      ? 4 * s.contact + 6 * s.rowsClosed - 40 * s.holes - 10 * s.pockets + (s.empty == 0 ? 100 : 0) +
-                                            2 * car.Grid().CountNotEqual(0)
+                                      ? 4 * s.contact + 6 * s.rowsClosed - 40 * s.holes - 30 * s.pockets - 8 * s.deadEnds + (s.empty == 0 ? 100 : 0) +
+                                            2 * car.Grid().CountNotEqual(0) - (fillable ? 0 : 1000)
                                       : 20 * s.holes + s.contact;
                 if (!found || score > best.score) {
-                    best = {&train, px, py, turn, score, s.newHoles, s.holes};
+                    best = {&train, px, py, turn, score, s.newHoles, packing == Packing::Holes || fillable};
                     found = true;
                 }
                 return false;
@@ -426,13 +448,16 @@ bool ScriptedPlayer::PackBeltPiece(Packing packing)
     }
     // One that would close in a hole waits a little for the belt to bring a better one; a
     // belt of pieces that fit nowhere gives its front piece back.
-    const bool patient = packing == Packing::Tight && m_nWaits < kPatience;
-    if (found && place.newHoles > 0 && patient && g_MainBelt.Count() < CPieceBelt::kMaxMainPieces - 4) {
+    const bool crowded = g_MainBelt.Count() >= kCrowdedBelt;
+    m_bNothingFits = !found;
+    // Quorvik's car clocks run on: a short wait only.
+    const bool patient = packing == Packing::Tight && m_nWaits < (g_nPlayMode == PLAYMODE_QUORVIK ? 2 : kPatience);
+    if (found && place.newHoles > 0 && patient && !crowded) {
         ++m_nWaits;
         Frames(20);
         return true;
     }
-    if (!found && g_MainBelt.Count() < CPieceBelt::kMaxMainPieces - 4)
+    if ((!found || !place.fillable) && !crowded)
         return false;
     const std::int32_t take = found ? chosen : g_MainBelt.IdAt(0);
     CSprite* sprite = sprites->FindByUniqueId(take);
@@ -486,9 +511,11 @@ bool ScriptedPlayer::PackSingle(Packing packing, bool anywhere)
             const PackingScore s = ScoreAfter(car, *single, px, py);
             int score = 0;
             if (packing == Packing::Tight) {
-                if (!hole && !anywhere)
+                // Beyond the holes, singles go where the pieces cannot: the smallest space
+                // first, and all of them once they finish the car.
+                if (!hole && !anywhere && car.CountEmptyCells() > g_SinglesBelt.Count())
                     return false;
-                score = (hole ? 100 : 0) + s.contact - 40 * s.newHoles;
+                score = (hole ? 1000 : 0) - 10 * EmptySpaceAt(grid, column, row) + s.contact - 40 * s.newHoles;
             } else {
                 score = (hole ? -100 : 0) + 20 * s.holes + s.contact;
             }
@@ -517,7 +544,8 @@ bool ScriptedPlayer::PlayLevel(Packing packing, int limit)
         if (Phase() != PHASE_PLAYING || !StandingTrain() || ScreenId() != GS_PLAY) {
             ReadTheWayThrough(i);
             Frames(1);
-        } else if (!PackSingle(packing, m_nWaits >= kPatience) && !PackBeltPiece(packing)) {
+        } else if (!PackSingle(packing, m_nWaits >= kPatience || (m_bNothingFits && g_MainBelt.Count() >= kCrowdedBelt)) &&
+                   !PackBeltPiece(packing)) {
             Frames(1);
         }
     }

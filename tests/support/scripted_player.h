@@ -77,7 +77,7 @@ public:
     // return bin. False when nothing was done.
     bool PackBeltPiece(Packing packing);
     // One waiting single right-clicked where the packing wants it: tight, into a hole (or
-    // anywhere once the player has waited long enough); with holes, where it makes one. False when none
+    // anywhere once no belt piece fits or the player has waited long enough); with holes, where it makes one. False when none
     // was placed.
     bool PackSingle(Packing packing, bool anywhere);
 
@@ -95,7 +95,8 @@ private:
         int x = 0, y = 0;
         int rotation = 0;
         int score = 0;
-        int newHoles = 0, holes = 0;
+        int newHoles = 0;
+        bool fillable = true;  // the waiting singles can fill the holes left
     };
     static constexpr int kPatience = 12;  // waits for a piece that makes no hole
     // The best place of the piece, over the standing cars and the four turns.
@@ -105,7 +106,8 @@ private:
 
     ProgramHarness& m_harness;
     int m_tipsClosed = 0;
-    int m_nWaits = 0;  // times in a row the player waited for a piece that makes no hole
+    int m_nWaits = 0;
+    bool m_bNothingFits = false;  // no piece in reach fitted at the last look  // times in a row the player waited for a piece that makes no hole
     int m_framesRun = 0;
     int m_digestEvery = 0;
     std::vector<std::uint64_t> m_digests;
