@@ -33,8 +33,10 @@ namespace {
 
 constexpr int kCellPitch = 24;
 constexpr int kReturnBinX = 108, kReturnBinY = 503;
-// A belt with this many pieces runs full soon (in Quorvik that ends the game).
-constexpr int kCrowdedBelt = 7;
+// A belt with a piece sitting this far back runs full soon (one sitting at 800 ends a Quorvik
+// game).
+constexpr int kCrowdedSlotX = 700;
+constexpr int kSettleFrames = 90;
 
 // Every cell centre of the car's grid on screen, until `visit` answers true.
 template <class Visit>
@@ -409,10 +411,10 @@ bool ScriptedPlayer::BestPlacement(const CPiece& piece, Packing packing, Placeme
                 const bool fillable = holesElsewhere + s.holes <= g_SinglesBelt.Count();
                 // Tight: against the walls and the pieces, rows closed, no holes unless the
                 // car is done with them. Holes: as many holes as the car takes.
-                // The fuller car first, so that one car's timer runs at a time.
+                // The car whose clock runs first, so that one car's clock runs at a time.
                 const int score = packing == Packing::Tight
                                       ? 4 * s.contact + 6 * s.rowsClosed - 40 * s.holes - 30 * s.pockets - 8 * s.deadEnds + (s.empty == 0 ? 100 : 0) +
-                                            2 * car.Grid().CountNotEqual(0) - (fillable ? 0 : 1000)
+                                            (car.TimerRunning() ? 200 : 0) - (fillable ? 0 : 1000)
                                       : 20 * s.holes + s.contact;
                 if (!found || score > best.score) {
                     best = {&train, px, py, turn, score, s.newHoles, packing == Packing::Holes || fillable};
@@ -448,10 +450,15 @@ bool ScriptedPlayer::PackBeltPiece(Packing packing)
     }
     // One that would close in a hole waits a little for the belt to bring a better one; a
     // belt of pieces that fit nowhere gives its front piece back.
-    const bool crowded = g_MainBelt.Count() >= kCrowdedBelt;
+    // Once a piece has gone back, the belt closes up before the next may go.
+    bool crowded = false;
+    for (int i = 0; i < g_MainBelt.Count() && m_framesRun - m_nLastReturn > kSettleFrames; ++i)
+        if (const CSprite* sprite = sprites->FindByUniqueId(g_MainBelt.IdAt(i)))
+            crowded |= sprite->m_nX == MainBeltSlotX(sprite) && sprite->m_nX > kCrowdedSlotX;
     m_bNothingFits = !found;
+    m_bCrowded = crowded;
     // Quorvik's car clocks run on: a short wait only.
-    const bool patient = packing == Packing::Tight && m_nWaits < (g_nPlayMode == PLAYMODE_QUORVIK ? 2 : kPatience);
+    const bool patient = packing == Packing::Tight && m_nWaits < (g_nPlayMode == PLAYMODE_QUORVIK ? 0 : kPatience);
     if (found && place.newHoles > 0 && patient && !crowded) {
         ++m_nWaits;
         Frames(20);
@@ -459,6 +466,8 @@ bool ScriptedPlayer::PackBeltPiece(Packing packing)
     }
     if ((!found || !place.fillable) && !crowded)
         return false;
+
+
     const std::int32_t take = found ? chosen : g_MainBelt.IdAt(0);
     CSprite* sprite = sprites->FindByUniqueId(take);
     if (!sprite || sprite->m_pLogic->m_nEvent != PIECESTATE_ONBELT)
@@ -472,7 +481,8 @@ bool ScriptedPlayer::PackBeltPiece(Packing packing)
     if (!piece)
         return false;
     // The cars may have moved on while the piece was taken.
-    if (found && BestPlacement(*piece, packing, place)) {
+    // A hole no single can fill would end the game: such a piece goes back instead.
+    if (found && BestPlacement(*piece, packing, place) && place.fillable) {
         for (int turn = 0; turn < place.rotation; ++turn) {
             m_harness.Press(VK_SPACE);
             Frames(1);
@@ -490,6 +500,7 @@ bool ScriptedPlayer::PackBeltPiece(Packing packing)
     Frames(1);
     m_harness.Click(VK_LBUTTON, kReturnBinX, kReturnBinY);
     Frames(3);
+    m_nLastReturn = m_framesRun;
     return true;
 }
 
@@ -544,7 +555,7 @@ bool ScriptedPlayer::PlayLevel(Packing packing, int limit)
         if (Phase() != PHASE_PLAYING || !StandingTrain() || ScreenId() != GS_PLAY) {
             ReadTheWayThrough(i);
             Frames(1);
-        } else if (!PackSingle(packing, m_nWaits >= kPatience || (m_bNothingFits && g_MainBelt.Count() >= kCrowdedBelt)) &&
+        } else if (!PackSingle(packing, m_nWaits >= kPatience || (m_bNothingFits && m_bCrowded)) &&
                    !PackBeltPiece(packing)) {
             Frames(1);
         }

@@ -107,7 +107,9 @@ private:
     ProgramHarness& m_harness;
     int m_tipsClosed = 0;
     int m_nWaits = 0;
-    bool m_bNothingFits = false;  // no piece in reach fitted at the last look  // times in a row the player waited for a piece that makes no hole
+    bool m_bNothingFits = false;  // no piece in reach fitted at the last look
+    bool m_bCrowded = false;      // and the belt was running full
+    int m_nLastReturn = -1000;    // the frame the last piece went back  // times in a row the player waited for a piece that makes no hole
     int m_framesRun = 0;
     int m_digestEvery = 0;
     std::vector<std::uint64_t> m_digests;
