@@ -61,12 +61,9 @@ constexpr int kTakenEvery = 30;     // frames between two digests of the replay
 
 class WholeGame : public ::testing::Test {
 protected:
-    // The program seeds rand() with the clock it starts on: each journey's seed.
-    static std::uint32_t ClockStart()
-    {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        return name.find("Quorvik") != std::string::npos ? 83000 : 50000;
-    }
+    // The program seeds rand() with the clock it starts on: the clock is the journey's seed.
+    WholeGame() : WholeGame(50000) {}
+    explicit WholeGame(std::uint32_t clockStart) : harness(clockStart) {}
 
     // A journey replays only in a process of its own: the piece decks and the run's counters
     // last as long as the process (ctest runs every test alone).
@@ -189,8 +186,13 @@ protected:
 
     fixtures::TempFolder folder;
     LocalService service{"wholegame"};
-    ProgramHarness harness{ClockStart()};
+    ProgramHarness harness;
     ScriptedPlayer player{harness};
+};
+
+class QuorvikJourney : public WholeGame {
+protected:
+    QuorvikJourney() : WholeGame(83000) {}
 };
 
 TEST_F(WholeGame, AScenicGameFromTheLogosToTheWorldBoardThenCreateAndExit)
@@ -282,7 +284,7 @@ TEST_F(WholeGame, AScenicGameFromTheLogosToTheWorldBoardThenCreateAndExit)
     EXPECT_STREQ(home.Entry(0).name, "Ruth");
 }
 
-TEST_F(WholeGame, AQuorvikGameThroughItsBonusRoundSavedResumedAndPlayedOnUntilTheBeltIsFull)
+TEST_F(QuorvikJourney, ThroughItsBonusRoundSavedResumedAndPlayedOnUntilTheBeltIsFull)
 {
     StartWithService();
     ASSERT_TRUE(player.RunUntil([&] { return On(GS_LOGO); }, 100));
