@@ -330,11 +330,12 @@ TEST_F(QuorvikJourney, ThroughItsBonusRoundSavedResumedAndPlayedOnUntilTheBeltIs
     player.Shoot("journey_quorvik_level4_end");
     ASSERT_TRUE(player.PlayUntil([&] { return g_nLevel == 5; })) << "level 4 passed";
 
-    // Level 5 brings three trains. A few pieces packed, then the belt left to run full.
+    // Level 5 brings three trains. Pieces packed into all three cars, then the belt left to
+    // run full.
     ASSERT_TRUE(player.WaitForTrainAtStation());
     EXPECT_EQ(g_LevelParams.m_nTrains, 3);
-    for (int frames = 0; g_nPiecesPlaced < 6 && frames < 3000; ++frames)
-        if (!player.PackBeltPiece(Packing::Tight))
+    for (int frames = 0; g_nPiecesPlaced < 10 && frames < 3000; ++frames)
+        if (!player.PackBeltPiece(Packing::Spread))
             player.Frames(1);
     // The frame the belt runs full on: the game-over sign is due.
     ASSERT_TRUE(player.RunUntil([&] { return player.Play()->ScheduledPhase() == PHASE_GAMEOVERSIGN; }, 6000));

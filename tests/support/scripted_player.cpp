@@ -411,11 +411,13 @@ bool ScriptedPlayer::BestPlacement(const CPiece& piece, Packing packing, Placeme
                 const bool fillable = holesElsewhere + s.holes <= g_SinglesBelt.Count();
                 // Tight: against the walls and the pieces, rows closed, no holes unless the
                 // car is done with them. Holes: as many holes as the car takes.
-                // The car whose clock runs first, so that one car's clock runs at a time.
-                const int score = packing == Packing::Tight
-                                      ? 4 * s.contact + 6 * s.rowsClosed - 40 * s.holes - 30 * s.pockets - 8 * s.deadEnds + (s.empty == 0 ? 100 : 0) +
-                                            (car.TimerRunning() ? 200 : 0) - (fillable ? 0 : 1000)
-                                      : 20 * s.holes + s.contact;
+                // Tight: the car whose clock runs first, so that one car's clock runs at a time;
+                // spread: the emptiest car first.
+                const int tight = 4 * s.contact + 6 * s.rowsClosed - 40 * s.holes - 30 * s.pockets - 8 * s.deadEnds +
+                                  (s.empty == 0 ? 100 : 0) - (fillable ? 0 : 1000);
+                const int score = packing == Packing::Tight    ? tight + (car.TimerRunning() ? 200 : 0)
+                                  : packing == Packing::Spread ? tight + 10 * car.CountEmptyCells()
+                                                               : 20 * s.holes + s.contact;
                 if (!found || score > best.score) {
                     best = {&train, px, py, turn, score, s.newHoles, packing == Packing::Holes || fillable};
                     found = true;
@@ -521,7 +523,7 @@ bool ScriptedPlayer::PackSingle(Packing packing, bool anywhere)
             const bool hole = grid.IsHole(column, row);
             const PackingScore s = ScoreAfter(car, *single, px, py);
             int score = 0;
-            if (packing == Packing::Tight) {
+            if (packing != Packing::Holes) {
                 // Beyond the holes, singles go where the pieces cannot: the smallest space
                 // first, and all of them once they finish the car.
                 if (!hole && !anywhere && car.CountEmptyCells() > g_SinglesBelt.Count())

@@ -18,9 +18,10 @@ class ProgramHarness;
 
 class ScriptedPlayer {
 public:
-    // How pieces are packed: as tightly as the player can, or leaving single holes on
-    // purpose (a player on the way out: the level fails once no move is left).
-    enum class Packing { Tight, Holes };
+    // How pieces are packed: as tightly as the player can (one car at a time, or spread over
+    // the standing cars), or leaving single holes on purpose (a player on the way out: the
+    // level fails once no move is left).
+    enum class Packing { Tight, Spread, Holes };
 
     explicit ScriptedPlayer(ProgramHarness& harness) : m_harness(harness) {}
 
