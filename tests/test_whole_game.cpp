@@ -23,12 +23,11 @@
 #include "app/Commands.h"
 #include "app/GameApp.h"
 #include "app/GameState.h"
-#include "app/Program.h"
 #include "game/Cities.h"
 #include "game/CityDialog.h"
+#include "game/GameCommands.h"
 #include "game/GameGlobals.h"
 #include "game/LevelParams.h"
-#include "game/PieceBelt.h"
 #include "game/PlayScreen.h"
 #include "game/TrackLayout.h"
 #include "game/Train.h"
@@ -41,7 +40,6 @@
 #include "screens/ScoreNameDialog.h"
 #include "screens/ScoresScreen.h"
 #include "screens/TitleScreen.h"
-#include "support/image_fixtures.h"
 #include "support/picture_fixtures.h"
 #include "support/program_harness.h"
 #include "support/scripted_player.h"
@@ -56,8 +54,7 @@ using Clock = std::chrono::steady_clock;
 // slider pressed.
 constexpr int kNeverDownloadChecked = 42198;
 constexpr int kEffectsSliderPressed = 42112;
-constexpr int kMenuButton = 40019;  // the play screen's menu button
-constexpr int kTakenEvery = 30;     // frames between two digests of the replay
+constexpr int kTakenEvery = 30;  // frames between two digests of the replay
 
 class WholeGame : public ::testing::Test {
 protected:
@@ -311,7 +308,7 @@ TEST_F(QuorvikJourney, ThroughItsBonusRoundSavedResumedAndPlayedOnUntilTheBeltIs
     ASSERT_EQ(g_nPiecesPlaced, 3);
     player.Frames(20);
     const int scoreAtSave = g_nScore;
-    ASSERT_TRUE(player.ClickButton(kMenuButton));
+    ASSERT_TRUE(player.ClickButton(CMD_MENU));
     ASSERT_TRUE(Shown("journey_menu", GS_MENU));
     ASSERT_TRUE(player.ClickButton(CMD_MENUSAVE));
     ASSERT_TRUE(Shown("journey_save_question", GS_MESSAGEBOX));
