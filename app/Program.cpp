@@ -72,9 +72,14 @@ std::string JoinArguments(int argc, char** argv)
 
 bool StartProgram(CProgramObjects& program, HINSTANCE instance, const char* commandLine, std::string* failure)
 {
+    return StartProgram(program, instance, commandLine, ParseCommandLine(commandLine), failure);
+}
+
+bool StartProgram(CProgramObjects& program, HINSTANCE instance, const char* commandLine, const ProgramOptions& options,
+                  std::string* failure)
+{
     g_hInstance = instance;
     Sleep(100);
-    const ProgramOptions options = ParseCommandLine(commandLine);
     if ((options.startupOptions || GetAsyncKeyState(VK_SHIFT) < 0) && RunStartupOptions() == STARTUP_CANCEL)
         return false;
     if (options.log)
@@ -113,7 +118,7 @@ int RunProgram(CProgramObjects& program, HINSTANCE instance, const char* command
         return 0;
     }
     std::string failure;
-    if (!StartProgram(program, instance, commandLine, &failure)) {
+    if (!StartProgram(program, instance, commandLine, options, &failure)) {
         if (failure.empty())
             return 0;
         std::fprintf(stderr, "%s: could not start: %s\n", kGameName, failure.c_str());

@@ -47,6 +47,9 @@ std::string JoinArguments(int argc, char** argv);
 // cancelled, or the window or application could not start). A start that failed, rather than
 // one the player ended, puts its reason in `failure`.
 bool StartProgram(CProgramObjects& program, HINSTANCE instance, const char* commandLine, std::string* failure = nullptr);
+// The same with the command line already parsed (the window still gets the line itself).
+bool StartProgram(CProgramObjects& program, HINSTANCE instance, const char* commandLine, const ProgramOptions& options,
+                  std::string* failure = nullptr);
 // Start, run the message loop, end; answers the program's exit value (1 after the loop).
 int WinMain(CProgramObjects& program, HINSTANCE instance, const char* commandLine);
 // The process's exit status, as Linux programs give it: the usage for --help and 0; a failed

@@ -13,4 +13,7 @@ constexpr std::uint64_t kFileTimeDay = 864000000000;  // 24 hours
 
 namespace net {
 void SetClockOffsetSeconds(std::int64_t seconds);
+// Tests hold the clock at the moment of the call, so that it moves only by the offset.
+void HoldClock();
+void ReleaseClock();
 }  // namespace net

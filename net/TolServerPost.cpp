@@ -184,11 +184,12 @@ struct CTolServerPost::Shared {
 
     void Pass()
     {
-        const std::int64_t now = NowSeconds();
         for (auto& r : inUse)
             for (int i = 0; i < r->triesStarted; ++i)
                 if (r->http[i]->IsInitialised())
                     r->http[i]->Poll();
+        // Read after the polls: an end they saw is judged by the time it was seen at.
+        const std::int64_t now = NowSeconds();
         for (auto& owned : inUse) {
             Record& r = *owned;
             if (r.state == kStateRunning && !stopRequest && !r.cancelRequested) {

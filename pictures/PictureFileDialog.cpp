@@ -17,20 +17,14 @@
 #include "libs/DDrawMgr/Dirsurf.h"
 #include "pictures/CustomPictureImport.h"
 #include "platform/messages.h"
+#include "platform/palette.h"
 #include "platform/text.h"
 #include "platform/timer.h"
 #include "sprites/EffectsList.h"
 
 namespace {
 
-// The game's palette.
-constexpr COLORREF kCream = RGB(0xFF, 0xF4, 0xDC);
-constexpr COLORREF kSand = RGB(0xF2, 0xD7, 0xA0);
-constexpr COLORREF kTeal = RGB(0x1F, 0x6F, 0x78);
-constexpr COLORREF kNavy = RGB(0x23, 0x3D, 0x4D);
-constexpr COLORREF kInk = RGB(0x3A, 0x2E, 0x28);
-constexpr COLORREF kBrick = RGB(0xC8, 0x43, 0x2B);
-constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
+using namespace platform::palette;
 
 constexpr const char* kPatterns[] = {"jpg", "jp2", "png", "pcx", "gif", "bmp", "tga"};
 constexpr int kButtonY = 515;
@@ -303,13 +297,13 @@ void CPictureChooser::Draw(CDirSurf& surface) const
         const int top = kListTop + row * kRowHeight;
         const bool selected = m_top + row == m_selected;
         if (entry.folder) {
-            const COLORREF mark = selected ? kSand : RGB(0xF6, 0xC4, 0x45);
+            const COLORREF mark = selected ? kSand : kGold;
             Fill(surface, kListLeft + 8, top + 7, kListLeft + 16, top + 10, mark);
             Fill(surface, kListLeft + 8, top + 9, kListLeft + 26, top + 20, mark);
         } else {
-            const COLORREF mark = selected ? kCream : RGB(0x8E, 0xC5, 0xE8);
+            const COLORREF mark = selected ? kCream : kSky;
             Fill(surface, kListLeft + 10, top + 6, kListLeft + 24, top + 21, mark);
-            Fill(surface, kListLeft + 12, top + 14, kListLeft + 22, top + 19, selected ? kTeal : RGB(0x5B, 0xA3, 0x5B));
+            Fill(surface, kListLeft + 12, top + 14, kListLeft + 22, top + 19, selected ? kTeal : kLeaf);
         }
     }
 

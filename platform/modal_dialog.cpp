@@ -1,5 +1,6 @@
 #include "platform/modal_dialog.h"
 
+#include "platform/palette.h"
 #include "platform/text.h"
 #include "platform/trace.h"
 #include "platform/window.h"
@@ -30,13 +31,13 @@ int MulDivRound(int value, int multiplier, int divisor)
 
 // The game's own look: a cream panel, navy ink, teal frames and rounded buttons with a
 // gradient, green for the default one, a gold ring for the focus; the game's bold text face.
-const COLORREF kFaceTop = RGB(255, 244, 220);
-const COLORREF kFaceBottom = RGB(242, 215, 160);
-const COLORREF kInk = RGB(35, 61, 77);
-const COLORREF kFrame = RGB(31, 111, 120);
-const COLORREF kWhite = RGB(255, 255, 255);
-const COLORREF kBoxPressed = RGB(251, 235, 200);
-const COLORREF kFocus = RGB(246, 196, 69);
+constexpr COLORREF kFaceTop = palette::kCream;
+constexpr COLORREF kFaceBottom = palette::kSand;
+constexpr COLORREF kInk = palette::kNavy;
+constexpr COLORREF kFrame = palette::kTeal;
+constexpr COLORREF kWhite = palette::kWhite;
+constexpr COLORREF kBoxPressed = palette::kPaper;
+constexpr COLORREF kFocus = palette::kGold;
 constexpr const char* kTextFace = "Arial";
 
 struct ButtonColours {

@@ -10,11 +10,13 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/letterbox.h"
 #include "platform/messages_internal.h"
 #include "platform/present.h"
 #include "platform/present_internal.h"
+#include "platform/program_icon.h"
 #include "platform/sdl_window_internal.h"
 #include "platform/trace.h"
 
@@ -55,30 +57,11 @@ bool VideoUp()
 
 extern "C" void OnCloseSignal(int) { g_signalClose = true; }
 
-// The program's icon: a small cargo car on its wheels, drawn here so it needs no file.
 void SetProgramIcon(SDL_Window* window)
 {
     constexpr int kSize = 32;
-    static Uint32 pixels[kSize * kSize];
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            Uint32 colour = 0x00000000;
-            const bool body = x >= 3 && x <= 28 && y >= 6 && y <= 23;
-            const bool rim = body && (x == 3 || x == 28 || y == 6 || y == 23);
-            const bool grid = body && !rim && ((x - 3) % 6 == 0 || (y - 6) % 6 == 0);
-            if (body)
-                colour = rim ? 0xFF7A3410 : grid ? 0xFFB85C1E : 0xFFF2A03A;
-            if (y == 24 && x >= 5 && x <= 26)
-                colour = 0xFF3A3A3A;  // the chassis
-            for (int cx : {9, 22}) {
-                const int dx = x - cx, dy = y - 26;
-                if (dx * dx + dy * dy <= 12)
-                    colour = (dx * dx + dy * dy <= 2) ? 0xFFC8C8C8 : 0xFF2A2A2A;
-            }
-            pixels[y * kSize + x] = colour;
-        }
-    }
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, kSize, kSize, 32, kSize * 4, SDL_PIXELFORMAT_ARGB8888);
+    static std::vector<std::uint32_t> pixels = platform::DrawProgramIcon(kSize);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kSize, kSize, 32, kSize * 4, SDL_PIXELFORMAT_ARGB8888);
     if (icon) {
         SDL_SetWindowIcon(window, icon);
         SDL_FreeSurface(icon);

@@ -14,7 +14,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AppGlobals.h"
@@ -29,6 +32,7 @@
 #include "game/TrackLayout.h"
 #include "game/Train.h"
 #include "game/TrainCar.h"
+#include "game/Transitions.h"
 #include "platform/messages.h"
 #include "platform/random.h"
 #include "sprites/SpriteUtil.h"
@@ -176,17 +180,60 @@ void PlayFrame(benchmark::State& state)
 }
 BENCHMARK(PlayFrame)->Iterations(3000)->Unit(benchmark::kMillisecond);
 
+// The screen transitions block: they run on the window thread between frames, not inside one.
+// The CPU time of each of the seven (500 ms on the clock) over the busy level's picture.
+void Transition(benchmark::State& state)
+{
+    static constexpr void (*kReveals[])(int) = {RevealBoxGrow,       RevealBoxShrink,       RevealSplitVertical,
+                                                RevealLinesVertical, RevealLinesHorizontal, RevealSplitHorizontal,
+                                                [](int ms) { RevealDissolve(40, 30, ms); }};
+    BusyLevel level;
+    if (!level.Prepare()) {
+        state.SkipWithError("the busy moment was not reached");
+        return;
+    }
+    std::vector<double> ms;
+    for (auto _ : state)
+        for (auto reveal : kReveals) {
+            const double start = ThreadCpuMs();
+            reveal(500);
+            ms.push_back(ThreadCpuMs() - start);
+        }
+    state.counters["median_ms"] = Percentile(ms, 0.5);
+    state.counters["max_ms"] = Percentile(ms, 1.0);
+}
+BENCHMARK(Transition)->Iterations(20)->Unit(benchmark::kMillisecond);
+
 // ---------------------------------------------------------------------------------------------
 // The real program
 
 struct Run {
     double wallMs = 0, cpuMs = 0;
     int status = -1;
+    std::vector<double> sampledCpuMs;  // the program's CPU so far at each sample time asked for
 };
 
+// A running process's CPU time so far, user and system, from /proc.
+double ProcessCpuMs(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The fields after the command name, which ends at the last ')': utime and stime are the
+    // 12th and 13th of them.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int i = 0; i < 11; ++i)
+        fields >> field;
+    double utime = 0, stime = 0;
+    fields >> utime >> stime;
+    return (utime + stime) * 1e3 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 // The built program with `--frames N`, its files in a folder of its own, no sound card; the
-// video is headless or SDL's dummy driver.
-Run RunProgram(int frames, bool sdlDummy)
+// video is headless or SDL's dummy driver. `sampleAtMs` are wall times from the start at which
+// the program's CPU so far is read, while it runs.
+Run RunProgram(int frames, bool sdlDummy, const std::vector<double>& sampleAtMs = {})
 {
     const std::filesystem::path data = std::filesystem::temp_directory_path() / ("brakkel-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(data);
@@ -210,6 +257,10 @@ Run RunProgram(int frames, bool sdlDummy)
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), &quiet, nullptr, argv, envp.data()) == 0) {
+        for (double at : sampleAtMs) {
+            std::this_thread::sleep_until(start + std::chrono::duration<double, std::milli>(at));
+            run.sampledCpuMs.push_back(ProcessCpuMs(pid));
+        }
         rusage usage{};
         int status = 0;
         if (wait4(pid, &status, 0, &usage) == pid) {
@@ -224,25 +275,27 @@ Run RunProgram(int frames, bool sdlDummy)
     return run;
 }
 
-// The title's idle CPU: two runs that differ only in frames spent on the title, so the
-// difference is the title alone. The logos before it take about 12 s at any frame rate: two
-// short runs find the rate; the title counts from 17 s on, for 20 s. Percent of one core.
+// The title's idle CPU, read from the running program between 17 s and 35 s, when the logos
+// (about 12 s at any frame rate) are long over. The title's frame rate: two runs that differ
+// only in frames spent on the title, timed; two short runs find the rate they are sized by.
+// Percent of one core.
 void TitleIdleCpu(benchmark::State& state)
 {
     const bool sdlDummy = state.range(0) != 0;
     constexpr int kProbe = 100;
+    constexpr double kFromMs = 17000, kToMs = 35000;
     for (auto _ : state) {
         const Run probe = RunProgram(kProbe, sdlDummy), probe3 = RunProgram(3 * kProbe, sdlDummy);
         const double framesPerMs = 2 * kProbe / (probe3.wallMs - probe.wallMs);
-        const int before = static_cast<int>(17000 * framesPerMs), onTitle = static_cast<int>(20000 * framesPerMs);
-        const Run shorter = RunProgram(before, sdlDummy), longer = RunProgram(before + onTitle, sdlDummy);
-        if (probe.status != 0 || probe3.status != 0 || shorter.status != 0 || longer.status != 0) {
+        const int before = static_cast<int>(kFromMs * framesPerMs), onTitle = static_cast<int>(20000 * framesPerMs);
+        const Run shorter = RunProgram(before, sdlDummy), longer = RunProgram(before + onTitle, sdlDummy, {kFromMs, kToMs});
+        if (probe.status != 0 || probe3.status != 0 || shorter.status != 0 || longer.status != 0 ||
+            longer.sampledCpuMs.size() != 2) {
             state.SkipWithError("the program did not end normally");
             return;
         }
-        const double wall = longer.wallMs - shorter.wallMs;
-        state.counters["cpu_percent"] = 100 * (longer.cpuMs - shorter.cpuMs) / wall;
-        state.counters["fps"] = onTitle * 1e3 / wall;
+        state.counters["cpu_percent"] = 100 * (longer.sampledCpuMs[1] - longer.sampledCpuMs[0]) / (kToMs - kFromMs);
+        state.counters["fps"] = onTitle * 1e3 / (longer.wallMs - shorter.wallMs);
         state.counters["logo_fps"] = framesPerMs * 1e3;
     }
 }

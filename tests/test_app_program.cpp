@@ -96,7 +96,19 @@ TEST(Program, WinMainRunsToTheEndAndAnswersOne)
 TEST(Program, ExitStatusIsZeroForANormalEndAndOneWithTheReasonForAFailedStart)
 {
     ProgramHarness harness;
-    EXPECT_EQ(RunProgram(harness.Program(), GetModuleHandle(nullptr), "--frames 2"), 0);
+    // The command line is read once: each complaint is said once to the trace and the terminal.
+    int complaintsTraced = 0;
+    platform::SetDebugOutputSink([&](const char* text) {
+        complaintsTraced += std::string(text).find("unknown switch --bogus") != std::string::npos;
+    });
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunProgram(harness.Program(), GetModuleHandle(nullptr), "--bogus --frames 2"), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    platform::SetDebugOutputSink({});
+    EXPECT_EQ(complaintsTraced, 1);
+    EXPECT_EQ(said.find("unknown switch --bogus"), said.rfind("unknown switch --bogus"));
+    EXPECT_NE(said.find("unknown switch --bogus"), std::string::npos);
+    EXPECT_EQ(harness.Program().main.m_nFramesRun, 2u);
 
     // While one program has its window, a second cannot make one.
     ProgramHarness first;

@@ -2,6 +2,7 @@
 // dialog's bookkeeping and keys, and the plate that introduces a city.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <set>
@@ -16,6 +17,7 @@
 #include "game/LevelParams.h"
 #include "game/TrackLayout.h"
 #include "gui/DialogPainter.h"
+#include "libs/DDrawMgr/SpriteFrame.h"
 #include "platform/messages.h"
 #include "platform/random.h"
 #include "screens/DialogScreen.h"
@@ -279,6 +281,20 @@ TEST_F(CityWorld, TheTimerSignShowsTheLevelTimeOutsideBonusRounds)
         return values;
     };
     EXPECT_EQ(shown(), (std::vector<int>{1, 35}));
+    Shoot("timer_sign");
+    // The digits land where the game puts them; the art must leave the sign's colon room.
+    std::vector<std::pair<int, int>> columns;  // first and last column of each glyph frame
+    for (CSprite* sprite : root.m_pSpriteMgr->ListedSprites())
+        if (auto* number = dynamic_cast<CSpriteNum*>(sprite); number && number->m_nId == kCitySignId)
+            for (const auto& glyph : number->Children())
+                if (!(glyph->m_nRenderFlags & kRenderHidden) && glyph->m_pFrameImage) {
+                    const int left = glyph->m_nX - glyph->m_pFrameImage->m_nHotX;
+                    columns.emplace_back(left, left + glyph->m_pFrameImage->m_nWidth - 1);
+                }
+    std::sort(columns.begin(), columns.end());
+    ASSERT_EQ(columns.size(), 3u) << "1:35";
+    EXPECT_EQ(columns[2].first - columns[1].second, 2) << "the seconds' digits one column apart";
+    EXPECT_GE(columns[1].first - columns[0].second, 5) << "a colon of two columns and a free one either side";
     EXPECT_EQ(sign->m_nX, 400);
     EXPECT_EQ(sign->m_nY, 448);
     g_LevelParams.m_nBonusRound = 1;

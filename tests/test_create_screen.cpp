@@ -14,6 +14,10 @@
 #include "app/GameApp.h"
 #include "app/StateMgr.h"
 #include "gui/GuiControl.h"
+#include "gui/GuiImageControls.h"
+#include "libs/DDrawMgr/Dirsurf.h"
+#include "libs/DDrawMgr/ImageSet.h"
+#include "libs/DDrawMgr/SpriteFrame.h"
 #include "libs/DDrawMgr/DisplayPages.h"
 #include "pictures/CreateScreen.h"
 #include "pictures/PictureDatabase.h"
@@ -167,6 +171,46 @@ TEST_F(PictureScreens, PageDownWrapsAndRemovingTheOnlyPictureLeavesNone)
     g_nLastDialogCommand = CMD_YES;
     Send(CMD_MESSAGEBOXCLOSED, BOX_QUITCONFIRM);
     EXPECT_TRUE(harness.RunUntilEnd()) << "the quit question still reaches the application";
+}
+
+// The game centres the size buttons on points of its own; what they show must still stand in
+// one column of one width with even gaps, and no button's frame may reach into the next one.
+TEST_F(PictureScreens, SizeButtonsStandInOneEvenColumn)
+{
+    EnterCreate();
+    platform::ScriptFileChooserAnswers({File("tall.png", LandscapePng(300, 600))});
+    Send(CMD_CREATE_ADD);
+    ASSERT_EQ(g_nCreateMode, CREATE_MODE_MAKE);
+    struct Box {
+        int left, top, right, bottom;
+    };
+    std::vector<Box> shown, frames;
+    for (int id : {CMD_CREATE_VERTTRAIN, CMD_CREATE_JUMBOVERTTRAIN, CMD_CREATE_HORZTRAIN, CMD_CREATE_JUMBOHORZTRAIN}) {
+        const auto* button = dynamic_cast<const CGuiImageButton*>(g_CreateControls.FindById(id));
+        ASSERT_TRUE(button && button->m_pImageSet) << id;
+        const CSpriteFrame* frame = button->m_pImageSet->GetImage(1);
+        ASSERT_TRUE(frame && frame->Surface() && frame->Surface()->HasColorKey()) << id;
+        CDirSurf& surface = *frame->Surface();
+        const BYTE* pixels = surface.Lock();
+        ASSERT_NE(pixels, nullptr);
+        Box box{surface.Width(), surface.Height(), -1, -1};
+        for (int y = 0; y < surface.Height(); ++y)
+            for (int x = 0; x < surface.Width(); ++x)
+                if (reinterpret_cast<const std::uint16_t*>(pixels + static_cast<std::ptrdiff_t>(y) * surface.Pitch())[x] !=
+                    surface.GetColorKey())
+                    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+        surface.Unlock();
+        shown.push_back({button->m_nLeft + box.left, button->m_nTop + box.top, button->m_nLeft + box.right,
+                         button->m_nTop + box.bottom});
+        frames.push_back({button->m_nLeft, button->m_nTop, button->m_nRight, button->m_nBottom});
+    }
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shown[i].left, shown[0].left);
+        EXPECT_EQ(shown[i].right, shown[0].right);
+        EXPECT_EQ(shown[i].top - shown[i - 1].bottom, shown[1].top - shown[0].bottom) << "even gaps";
+        EXPECT_GT(frames[i].top, frames[i - 1].bottom) << "frames apart";
+    }
 }
 
 TEST_F(PictureScreens, AddCropAndStoreThroughTheChooser)

@@ -93,6 +93,9 @@ class ServerPostTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The end states tell a failure within a second from a slower one: by the test's
+        // offsets only, however slowly the machine runs.
+        net::HoldClock();
         ASSERT_TRUE(m_Service.Start());
         ASSERT_TRUE(m_Post.Init());
     }
@@ -102,17 +105,21 @@ protected:
         m_Service.Server().ClearFaults();
         m_Post.Term();
         net::SetClockOffsetSeconds(0);
+        net::ReleaseClock();
     }
 
-    int WaitForEnd(CTolServerPost::Handle handle, std::chrono::seconds limit = std::chrono::seconds(10))
+    // The state once it is no longer `from`; the limit only stops a broken queue.
+    int WaitForStateAfter(CTolServerPost::Handle handle, int from)
     {
         int state = m_Post.GetPostState(handle);
-        for (const auto end = Clock::now() + limit; state == CTolServerPost::kStateRunning && Clock::now() < end;) {
+        for (const auto end = Clock::now() + std::chrono::seconds(10); state == from && Clock::now() < end;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             state = m_Post.GetPostState(handle);
         }
         return state;
     }
+
+    int WaitForEnd(CTolServerPost::Handle handle) { return WaitForStateAfter(handle, CTolServerPost::kStateRunning); }
 
     void WaitForRequests(int n)
     {
@@ -184,8 +191,7 @@ TEST_F(ServerPostTest, EndStatesOfAPostByAnswerAndFault)
         // A held post keeps its state until it is released.
         EXPECT_EQ(m_Post.GetPostState(handle), c.state);
         m_Post.ReleasePost(handle);
-        std::this_thread::sleep_for(std::chrono::milliseconds(3 * CTolServerPost::kPassIntervalMs));
-        EXPECT_EQ(m_Post.GetPostState(handle), CTolServerPost::kStateFree);
+        EXPECT_EQ(WaitForStateAfter(handle, c.state), CTolServerPost::kStateFree);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "tools/assetgen/gfx.h"
 
+#include "platform/palette.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -34,11 +36,15 @@ Rgb Hsv(double hue, double sat, double val)
 }
 
 namespace pal {
-const Rgb cream = Hex(0xFFF4DC), sand = Hex(0xF2D7A0), paper = Hex(0xFBEBC8), orange = Hex(0xF28C28),
-          brick = Hex(0xC8432B), teal = Hex(0x1F6F78), navy = Hex(0x233D4D), gold = Hex(0xF6C445),
-          leaf = Hex(0x5BA35B), sky = Hex(0x8EC5E8), plum = Hex(0x7A4E8C), ink = Hex(0x3A2E28),
-          white = Hex(0xFFFFFF), steel = Hex(0x8A939B);
-}
+namespace {
+Rgb Of(COLORREF c) { return {GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0}; }
+}  // namespace
+using namespace platform::palette;
+// The program's own palette, so that what it draws in code matches the art.
+const Rgb cream = Of(kCream), sand = Of(kSand), paper = Of(kPaper), orange = Of(kOrange), brick = Of(kBrick),
+          teal = Of(kTeal), navy = Of(kNavy), gold = Of(kGold), leaf = Of(kLeaf), sky = Of(kSky), plum = Of(kPlum),
+          ink = Of(kInk), white = Of(kWhite), steel = Of(kSteel);
+}  // namespace pal
 
 void SetColor(cairo_t* cr, Rgb c, double alpha) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
 

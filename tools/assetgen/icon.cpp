@@ -1,13 +1,15 @@
-// The program's icon for the desktop: the window icon's cargo car on its wheels (the same
-// shape and colours, on the same 32-unit grid, its cells cut evenly), drawn smooth at the sizes a desktop's icon
-// theme asks for, as transparent PNGs in hicolor's folder layout.
+// The program's icon for the desktop: the window's own cargo car (the platform draws it), at
+// the sizes a desktop's icon theme asks for, as transparent PNGs in hicolor's folder layout.
 #include <cairo.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
-#include "tools/assetgen/gfx.h"
+#include "platform/program_icon.h"
 
 namespace fs = std::filesystem;
 
@@ -17,44 +19,21 @@ namespace {
 
 constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
-void DrawCargoCar(cairo_t* cr)
+// Cairo keeps its pixels premultiplied.
+void CopyIcon(cairo_surface_t* surface, const std::vector<std::uint32_t>& pixels, int size)
 {
-    const Rgb body = Hex(0xF2A03A), rim = Hex(0x7A3410), grid = Hex(0xB85C1E);
-    // The car's box: a slightly lighter top, its grid of cargo cells, a dark rim.
-    RoundRect(cr, 3.5, 6.5, 25, 17, 1.6);
-    VerticalGradient(cr, 6.5, 23.5, Lighter(body, 0.25), body);
-    cairo_fill(cr);
-    cairo_save(cr);
-    RoundRect(cr, 3.5, 6.5, 25, 17, 1.6);
-    cairo_clip(cr);
-    SetColor(cr, grid);
-    cairo_set_line_width(cr, 0.9);
-    for (int column = 1; column < 4; ++column) {  // four columns of three cells, evenly cut
-        cairo_move_to(cr, 3.5 + column * 25 / 4.0, 6.5);
-        cairo_line_to(cr, 3.5 + column * 25 / 4.0, 23.5);
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < size && !pixels.empty(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < size; ++x) {
+            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * size + x], a = p >> 24;
+            const auto times = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+            row[x] = a << 24 | times(p >> 16 & 255) << 16 | times(p >> 8 & 255) << 8 | times(p & 255);
+        }
     }
-    for (int row = 1; row < 3; ++row) {
-        cairo_move_to(cr, 3.5, 6.5 + row * 17 / 3.0);
-        cairo_line_to(cr, 28.5, 6.5 + row * 17 / 3.0);
-    }
-    cairo_stroke(cr);
-    cairo_restore(cr);
-    RoundRect(cr, 3.5, 6.5, 25, 17, 1.6);
-    SetColor(cr, rim);
-    cairo_set_line_width(cr, 1.2);
-    cairo_stroke(cr);
-    // The chassis and the two wheels with their hubs.
-    RoundRect(cr, 5, 23.6, 22, 1.4, 0.5);
-    SetColor(cr, Hex(0x3A3A3A));
-    cairo_fill(cr);
-    for (double cx : {9.5, 22.5}) {
-        cairo_arc(cr, cx, 26.3, 3.5, 0, 6.283185307179586);
-        SetColor(cr, Hex(0x2A2A2A));
-        cairo_fill(cr);
-        cairo_arc(cr, cx, 26.3, 1.4, 0, 6.283185307179586);
-        SetColor(cr, Hex(0xC8C8C8));
-        cairo_fill(cr);
-    }
+    cairo_surface_mark_dirty(surface);
 }
 
 }  // namespace
@@ -65,10 +44,7 @@ int WriteIcons(const std::string& outDir)
         const fs::path dir = fs::path(outDir) / "hicolor" / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
         fs::create_directories(dir);
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, size / 32.0, size / 32.0);
-        DrawCargoCar(cr);
-        cairo_destroy(cr);
+        CopyIcon(surface, platform::DrawProgramIcon(size), size);
         const std::string file = (dir / "brakkel.png").string();
         const bool written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
         cairo_surface_destroy(surface);

@@ -470,10 +470,11 @@ void BgCreate(cairo_t* cr, const Entry& e, int, int w, int h)
         SetColor(cr, Hex(0x1B3F4E), 0.7);
         cairo_fill(cr);
     } else {
-        RoundRect(cr, 20, 90, 240, 490, 16);
+        // round the size buttons' column (x 24..204, y 114..572)
+        RoundRect(cr, 12, 84, 204, 500, 16);
         SetColor(cr, Hex(0x1B3F4E), 0.8);
         cairo_fill(cr);
-        Text(cr, "1. Pick a car size", 140, 100 + 4, 14, Font::Text, pal::cream);
+        Text(cr, "1. Pick a car size", 114, 99, 14, Font::Text, pal::cream);
         well(478, 280, 320, 312);
         Text(cr, "2. Move the picture with the arrows", 478, 90, 14, Font::Text, pal::cream);
         Text(cr, "3. Press OK to keep it", 478, 545, 14, Font::Text, pal::cream);

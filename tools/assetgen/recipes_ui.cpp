@@ -105,17 +105,26 @@ void Button(cairo_t* cr, const Entry& e, int frame, int w, int h)
 RegisterImage button("button", Button);
 
 // The car-size buttons of the CREATE screen: a car shape at the left, the label beside it;
-// the right part stays free for the count the screen prints there.
+// the right part stays free for the count the screen prints there. The game centres the four
+// buttons on points of its own (at=x,y); to stand in one even column they show a common width
+// and even gaps (box=left,top,width,height on the screen), the rest of the frame clear.
 void SizeButton(cairo_t* cr, const Entry& e, int frame, int w, int h)
 {
     ButtonLook look = LookOf("");
     double shift;
     StateColours(frame, look, shift);
-    Panel(cr, 0, 0, w, h, 12, Lighter(look.base, 0.22), Darker(look.base, 0.1), look.rim, 2);
+    double ax = w / 2.0, ay = h / 2.0, bx = 0, by = 0, bw = w, bh = h;
+    if (std::sscanf(e.Arg("at").c_str(), "%lf,%lf", &ax, &ay) == 2 &&
+        std::sscanf(e.Arg("box").c_str(), "%lf,%lf,%lf,%lf", &bx, &by, &bw, &bh) == 4) {
+        // the frame's hot spot is its centre (whole pixels), which the game puts at `at`
+        bx -= ax - w / 2, by -= ay - h / 2;
+    }
+    cairo_translate(cr, bx, by);
+    Panel(cr, 0, 0, bw, bh, 12, Lighter(look.base, 0.22), Darker(look.base, 0.1), look.rim, 2);
     int car = static_cast<int>(e.Num("car", 1));
     // the car's outline in the proportions of its picture (144x288, 240x288, 288x144, 288x240)
     double cw = car == 1 ? 26 : car == 2 ? 42 : 56, ch = car == 1 || car == 2 ? 52 : car == 3 ? 28 : 44;
-    double x = 14 + shift, y = (h - ch) / 2 - 8 + shift;
+    double x = 14 + shift, y = (bh - ch) / 2 - 8 + shift;
     RoundRect(cr, x, y, cw, ch, 4);
     SetColor(cr, frame == 3 ? Hex(0x9C958A) : Hex(0xC8432B));
     cairo_fill(cr);
@@ -123,7 +132,7 @@ void SizeButton(cairo_t* cr, const Entry& e, int frame, int w, int h)
     SetColor(cr, pal::cream);
     cairo_fill(cr);
     // the label runs across the button's foot (a label centred under the outline would pass its left edge)
-    Text(cr, e.Arg("text"), w / 2.0 + shift, h - 14 + shift, 12, Font::Text, look.text, Darker(look.rim, 0.2), 1.2, w - 16);
+    Text(cr, e.Arg("text"), bw / 2.0 + shift, bh - 14 + shift, 12, Font::Text, look.text, Darker(look.rim, 0.2), 1.2, bw - 16);
 }
 RegisterImage sizebutton("sizebutton", SizeButton);
 
@@ -713,14 +722,16 @@ void TimerSign(cairo_t* cr, const Entry&, int, int w, int h)
 {
     Panel(cr, 0, 0, w, h, 10, Hex(0x30505E), Hex(0x1A2E38), Hex(0xE0B050), 2);
     Text(cr, "TARGET TIME PER CAR", 18, h / 2.0, 15, Font::Text, pal::gold, {0, 0, 0}, 0, 0, -1);
-    // the well for the minutes and seconds printed at 511..541 on the screen (the sign is at 400)
-    double wx = 511 - 400 + w / 2.0 - 10;
-    RoundRect(cr, wx, 5, 52, h - 10, 5);
+    // The game centres the minutes digit at screen x 515 and the seconds' at 526 and 534
+    // (7-wide digits, 1 apart), all on y 449: the colon goes in the 4 free columns between.
+    const double left = 400 - w / 2.0, top = 448 - h / 2.0, digitY = 449 - top;
+    RoundRect(cr, 504 - left, 5, 41, h - 10, 5);
     SetColor(cr, Hex(0x0C1418));
     cairo_fill(cr);
     SetColor(cr, pal::white);
-    cairo_arc(cr, 520.5 - 400 + w / 2.0, h / 2.0 - 3, 1.6, 0, 2 * M_PI);
-    cairo_arc(cr, 520.5 - 400 + w / 2.0, h / 2.0 + 4, 1.6, 0, 2 * M_PI);
+    // square dots on whole pixels, as crisp as the digits
+    cairo_rectangle(cr, 520 - left, digitY - 4, 2, 2);
+    cairo_rectangle(cr, 520 - left, digitY + 1, 2, 2);
     cairo_fill(cr);
 }
 RegisterImage timersign("timersign", TimerSign);
