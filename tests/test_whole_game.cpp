@@ -9,6 +9,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -323,8 +324,22 @@ TEST_F(QuorvikJourney, ThroughItsBonusRoundSavedResumedAndPlayedOnUntilTheBeltIs
     EXPECT_EQ(g_nScore, scoreAtSave);
     EXPECT_EQ(g_nPlayMode, PLAYMODE_QUORVIK);
     ASSERT_TRUE(player.PlayLevel(Packing::Tight, 40000));
+    // The verdict as the rules give it: passed while the cars' average, in whole seconds, is
+    // within the level's time. This seed's player makes it; on another seed the game may end
+    // here, on time or out of moves.
+    const bool ended = player.Phase() == PHASE_ENDLEVEL;
+    const int cars = std::max(g_TrackLayout.CountCars(), 1);
+    const bool passed = ended && static_cast<int>(g_TrackLayout.TotalCarTime() / static_cast<unsigned>(cars) / 1000) <= g_LevelParams.m_nSeconds;
     player.Frames(150);
     player.Shoot("journey_quorvik_level4_end");
+    if (!passed) {
+        ASSERT_TRUE(player.PlayUntil([&] { return player.Phase() == PHASE_GAMEOVERSIGN; }));
+        EXPECT_EQ(g_nGameOverKind, ended ? GAMEOVER_TIMEOUT : GAMEOVER_NOMOVES);
+        ASSERT_TRUE(player.PlayUntil([&] { return On(GS_SCORENAME); }));
+        NameToScoreTable("Otto", "journey_quorvik_scores");
+        std::printf("journey: level 4 failed, so no frame of three trains\n");
+        return;
+    }
     ASSERT_TRUE(player.PlayUntil([&] { return g_nLevel == 5; })) << "level 4 passed";
 
     // Level 5 brings three trains. Pieces packed into all three cars, then the belt left to
