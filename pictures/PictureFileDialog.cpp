@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "app/AppGlobals.h"
 #include "app/Commands.h"
@@ -103,6 +104,18 @@ bool CPictureFileDialog::Show()
 
 // ---------------------------------------------------------------------------------------------
 // The game's own chooser
+
+namespace {
+
+std::function<void()>& ShownHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+}  // namespace
+
+void CPictureChooser::SetShownHook(std::function<void()> hook) { ShownHook() = std::move(hook); }
 
 CPictureChooser::CPictureChooser(const platform::FileChooserRequest& request) : m_request(request)
 {
@@ -400,6 +413,8 @@ std::optional<std::string> CPictureChooser::RunModal(CFramework& root)
         if (m_done)
             break;
         Present(root);
+        if (ShownHook())
+            ShownHook()();
         Sleep(15);
     }
     m_Buttons.Clear();

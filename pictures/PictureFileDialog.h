@@ -3,6 +3,7 @@
 // when it can be shown; otherwise, and always in full screen, the game's own chooser: a modal
 // list of folders and picture files over the current screen, drawn with the game's GUI,
 // starting in the player's pictures folder.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,9 @@ public:
     void Present(CFramework& root);
     // Shows the chooser over the current screen on the main window's queue until it is done.
     std::optional<std::string> RunModal(CFramework& root);
+    // Called each time the modal chooser has shown itself and waits for input: a scripted
+    // player gives its keys and clicks there. Empty for none.
+    static void SetShownHook(std::function<void()> hook);
 
 private:
     void Select(int index);
