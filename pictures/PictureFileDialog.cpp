@@ -406,7 +406,7 @@ std::optional<std::string> CPictureChooser::RunModal(CFramework& root)
         if (m_done)
             break;
         Present(root);
-        Sleep(15);
+        platform::WaitInModalLoop(15);
     }
     m_Buttons.Clear();
     for (const MSG& msg : held)

@@ -29,6 +29,7 @@ std::deque<QueuedMessage> g_queue;
 bool g_quitPosted = false;
 int g_quitCode = 0;
 HWND g_paintPending = nullptr;
+std::function<void()> g_modalLoopHook;
 
 // Window handles are numbers that are never reused, so a stale handle never names a new window.
 std::map<std::uintptr_t, WindowRecord> g_windows;
@@ -299,6 +300,15 @@ void WaitForMessage(std::uint32_t timeoutMs)
     g_queueSignal.wait_for(hold, std::chrono::milliseconds(timeoutMs),
                            [] { return !g_queue.empty() || g_quitPosted || g_paintPending; });
 }
+
+void WaitInModalLoop(std::uint32_t ms)
+{
+    Sleep(ms);
+    if (g_modalLoopHook)
+        g_modalLoopHook();
+}
+
+void SetModalLoopHook(std::function<void()> hook) { g_modalLoopHook = std::move(hook); }
 
 }  // namespace platform
 

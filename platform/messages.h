@@ -5,6 +5,7 @@
 // is polled (only the main window's: a dialog's window runs its own loop), so input arrives in
 // order with posted messages. Window thread only, except PostMessage, which any thread may call.
 #include <cstdint>
+#include <functional>
 
 #include "platform/win32types.h"
 
@@ -146,4 +147,10 @@ namespace platform {
 // Returns once a message is queued or `timeoutMs` has passed (on the fake clock the clock moves
 // on instead of waiting). Used by the message loop while no frames run.
 void WaitForMessage(std::uint32_t timeoutMs);
+
+// A modal loop of the game's own (a chooser that pumps the queue itself) waits here between
+// its turns. Tests that play through such a loop set a hook, run on every wait, that gives it
+// input; none is set in the game.
+void WaitInModalLoop(std::uint32_t ms);
+void SetModalLoopHook(std::function<void()> hook);
 }  // namespace platform
