@@ -77,6 +77,11 @@ double ButtonWeight(int command, int playMode)
     // Saving and taking a game up again are what the long runs are for too.
     if (command == CMD_MENUSAVE || command == CMD_SAVEANDQUIT || command == CMD_RESUMESAVEDGAME)
         return 3;
+    // The custom pictures and the chooser of their files, which runs a loop of its own.
+    if (command == CMD_CUSTOMPICTURES)
+        return 2;
+    if (command == CMD_CREATE_ADD)
+        return 5;
     return command == CMD_NEWGAME ? 4 : 1;
 }
 
@@ -346,7 +351,7 @@ private:
         // A level takes minutes of packing; the game's own words end one (or the game) now and
         // then, so that a run sees level ends, later levels, bonus rounds and game overs.
         const std::vector<Point> cells = EmptyCells();
-        if (!cells.empty() && Chance(0.003))
+        if (!cells.empty() && Chance(0.006))
             return Type(harness, "ALLABOARD");
         if (Chance(0.0006))
             return Type(harness, "ENDOFLINE");
