@@ -351,9 +351,9 @@ private:
         // A level takes minutes of packing; the game's own words end one (or the game) now and
         // then, so that a run sees level ends, later levels, bonus rounds and game overs.
         const std::vector<Point> cells = EmptyCells();
-        if (!cells.empty() && Chance(0.006))
+        if (!cells.empty() && Chance(0.01))
             return Type(harness, "ALLABOARD");
-        if (Chance(0.0006))
+        if (Chance(0.0003))
             return Type(harness, "ENDOFLINE");
         if (!cells.empty() && Chance(0.6)) {
             ScriptedPlayer packer(harness);
