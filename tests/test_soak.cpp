@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/AppGlobals.h"
+#include "app/StateMgr.h"
 #include "game/GameGlobals.h"
 #include "game/PieceBelt.h"
 #include "game/PlayScreen.h"
@@ -127,6 +128,21 @@ TEST_F(SoakInvariantsOnPlay, CatchAFallingScoreOrLevelAndAClockRunningBackwards)
     EXPECT_EQ(Faults(invariants, harness), "");
     g_nGameClock = 999;
     EXPECT_EQ(Faults(invariants, harness), "the game clock ran backwards, from 1000 to 999;");
+}
+
+TEST_F(SoakInvariantsOnPlay, KnowADialogThatFollowsAnotherAsAnotherWhereverItLives)
+{
+    SoakInvariants::NumberScreens(harness.Program());
+    CStateMgr& states = harness.Program().states;
+    ASSERT_TRUE(states.Push(GS_MENU));
+    const SoakInvariants::ScreenKey first = SoakInvariants::KeyOf(states.Current());
+    g_nGameClock = 604;
+    EXPECT_EQ(Faults(invariants, harness), "");
+    ASSERT_TRUE(states.Pop());
+    ASSERT_TRUE(states.Push(GS_MENU));  // the allocator may well put it where the first one was
+    EXPECT_NE(SoakInvariants::KeyOf(states.Current()), first);
+    g_nGameClock = 519;  // the play screen's clock, given back when the first one closed
+    EXPECT_EQ(Faults(invariants, harness), "");
 }
 
 TEST_F(SoakInvariantsOnPlay, CatchPhasesOutOfRange)

@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "app/AppGlobals.h"
@@ -17,6 +18,7 @@
 #include "app/GameApp.h"
 #include "app/Program.h"
 #include "app/SaveGames.h"
+#include "app/StateMgr.h"
 #include "game/GameCommands.h"
 #include "game/GameGlobals.h"
 #include "game/LevelParams.h"
@@ -496,7 +498,7 @@ public:
 
     void NewProgram()
     {
-        m_pTop = nullptr;
+        m_Top = {};
         m_bDialogOpen = false;
         m_nPhase = 0;
     }
@@ -506,14 +508,14 @@ public:
         CStateMgr& states = program.states;
         const CStateBase* top = states.Suspended() ? states.Suspended() : states.Current();
         const bool playing = top && top->m_nId == GS_PLAY;
-        if (playing && top != m_pTop) {
+        if (playing && SoakInvariants::KeyOf(top) != m_Top) {
             ++report.games;
             report.resumes += g_bResumeSavedGame;
             m_nLevel = 0;
             m_nPieces = g_nPiecesPlaced;
             m_nSingles = g_nSinglesPlaced;
         }
-        m_pTop = top;
+        m_Top = SoakInvariants::KeyOf(top);
         const bool dialogOpen = states.Suspended() != nullptr;
         report.dialogs += dialogOpen && !m_bDialogOpen;
         m_bDialogOpen = dialogOpen;
@@ -546,7 +548,7 @@ public:
 
 private:
     const std::string m_folder;
-    const CStateBase* m_pTop = nullptr;
+    SoakInvariants::ScreenKey m_Top;
     bool m_bDialogOpen = false;
     std::int32_t m_nLevel = 0;
     std::int32_t m_nPieces = 0;
@@ -590,6 +592,30 @@ void SoakReport::Add(const SoakReport& run)
     saves += run.saves;
     resumes += run.resumes;
     dialogs += run.dialogs;
+}
+
+namespace {
+
+std::unordered_map<const void*, std::uint64_t> g_ScreensMade;
+std::uint64_t g_nScreensMade = 0;
+
+}  // namespace
+
+void SoakInvariants::NumberScreens(CProgramObjects& program)
+{
+    program.states.SetCreateCallback([](int id, int, int, int) -> CStateBase* {
+        CGameStateMgr programScreens;
+        CStateBase* screen = programScreens.CreateState(id);
+        if (screen)
+            g_ScreensMade[screen] = ++g_nScreensMade;
+        return screen;
+    });
+}
+
+SoakInvariants::ScreenKey SoakInvariants::KeyOf(const void* screen)
+{
+    const auto made = g_ScreensMade.find(screen);
+    return {screen, made == g_ScreensMade.end() ? 0 : made->second};
 }
 
 void SoakInvariants::Check(CProgramObjects& program, std::vector<std::string>& faults)
@@ -659,7 +685,7 @@ void SoakInvariants::CheckScreens(CProgramObjects& program, std::vector<std::str
     // Each dialog holds the game clock from its opening and gives the screen below its old
     // reading back when it closes.
     if (dialog) {
-        if (dialog != m_pDialog)
+        if (KeyOf(dialog) != m_Dialog)
             m_nDialogClock = g_nGameClock;
         if (g_nGameClock < m_nDialogClock)
             faults.push_back("the game clock ran backwards in a dialog, from " + std::to_string(m_nDialogClock) + " to " +
@@ -667,15 +693,15 @@ void SoakInvariants::CheckScreens(CProgramObjects& program, std::vector<std::str
         m_nDialogClock = g_nGameClock;
     } else {
         // A screen change may start the clock again (a new game does).
-        if (states.Current() != m_pScreen)
+        if (KeyOf(states.Current()) != m_Screen)
             m_nScreenClock = g_nGameClock;
-        m_pScreen = states.Current();
+        m_Screen = KeyOf(states.Current());
         if (g_nGameClock < m_nScreenClock)
             faults.push_back("the game clock ran backwards, from " + std::to_string(m_nScreenClock) + " to " +
                              std::to_string(g_nGameClock));
         m_nScreenClock = g_nGameClock;
     }
-    m_pDialog = dialog;
+    m_Dialog = KeyOf(dialog);
 }
 
 void SoakInvariants::CheckGame(CProgramObjects& program, std::vector<std::string>& faults)
@@ -702,14 +728,14 @@ void SoakInvariants::CheckGame(CProgramObjects& program, std::vector<std::string
     CStateBase* screen = program.states.Suspended() ? program.states.Suspended() : program.states.Current();
     auto* play = dynamic_cast<CPlayScreen*>(screen);
     if (!play || screen->m_nId != GS_PLAY) {
-        m_pPlayScreen = nullptr;
+        m_PlayScreen = {};
         return;
     }
     for (const auto& [what, phase] : {std::pair{"the play screen's phase", play->Phase()}, {"the scheduled phase", play->ScheduledPhase()}})
         if (phase < PHASE_NONE || phase > PHASE_WAITSCORES)
             faults.push_back(std::string(what) + " is " + std::to_string(phase));
-    if (screen != m_pPlayScreen) {  // a new game, or a saved one resumed
-        m_pPlayScreen = screen;
+    if (KeyOf(screen) != m_PlayScreen) {  // a new game, or a saved one resumed
+        m_PlayScreen = KeyOf(screen);
         m_nScore = g_nScore;
         m_nLevel = g_nLevel;
     }
@@ -760,6 +786,7 @@ SoakReport RunSoak(const SoakOptions& options)
             break;
         }
         platform::ClearDialogScripts();
+        SoakInvariants::NumberScreens(harness.Program());
         // Every frame, whoever runs it (a packing move runs several): the counts, the digest
         // and the invariants.
         harness.SetFrameObserver([&] {

@@ -49,6 +49,17 @@ SoakReport RunSoak(const SoakOptions& options);
 // previous frames left; each broken one is one line of `faults`.
 class SoakInvariants {
 public:
+    // A screen is known by its address and by when it was made, so that one made where a
+    // deleted one lived is another screen. Screens the program makes after this call are
+    // numbered; those made before are known by their address alone.
+    struct ScreenKey {
+        const void* screen = nullptr;
+        std::uint64_t made = 0;
+        bool operator==(const ScreenKey&) const = default;
+    };
+    static void NumberScreens(CProgramObjects& program);
+    static ScreenKey KeyOf(const void* screen);
+
     void Check(CProgramObjects& program, std::vector<std::string>& faults);
 
 private:
@@ -56,11 +67,11 @@ private:
     void CheckScreens(CProgramObjects& program, std::vector<std::string>& faults);
     void CheckGame(CProgramObjects& program, std::vector<std::string>& faults);
 
-    const void* m_pPlayScreen = nullptr;  // the play screen whose game is followed
+    ScreenKey m_PlayScreen;  // the play screen whose game is followed
     std::int32_t m_nScore = 0;
     std::int32_t m_nLevel = 0;
-    const void* m_pDialog = nullptr;  // the open dialog whose clock is followed
-    const void* m_pScreen = nullptr;  // the screen whose clock is followed
+    ScreenKey m_Dialog;  // the open dialog whose clock is followed
+    ScreenKey m_Screen;  // the screen whose clock is followed
     std::uint32_t m_nScreenClock = 0;  // the game clock as screens without a dialog see it
     std::uint32_t m_nDialogClock = 0;  // and as the open dialog sees it
 };
