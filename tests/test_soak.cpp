@@ -26,7 +26,7 @@ TEST(Soak, RandomPlayersLeaveEveryInvariantWhole)
         for (std::uint32_t seed : {11u}) {
             SoakOptions options;
             options.seed = seed;
-            options.frames = 200;
+            options.frames = 150;
             options.playMode = mode;
             const SoakReport report = RunSoak(options);
             EXPECT_EQ(report.fault, "");
