@@ -59,6 +59,7 @@ struct Point {
 struct Target {
     Point at;
     double weight;
+    const CGuiSlider* slider = nullptr;  // dragged along its track rather than clicked
 };
 
 // How keen the player is on a button: the mode it was told to play chosen mostly, Exit rarely,
@@ -95,7 +96,7 @@ void AddControls(CGuiMgr& controls, int playMode, std::vector<Target>& targets)
             continue;
         const auto* button = dynamic_cast<const CGuiButton*>(control);
         targets.push_back({{(control->m_nLeft + control->m_nRight) / 2, (control->m_nTop + control->m_nBottom) / 2},
-                           button ? ButtonWeight(button->m_nCommand, playMode) : 1});
+                           button ? ButtonWeight(button->m_nCommand, playMode) : 1, dynamic_cast<const CGuiSlider*>(control)});
     }
 }
 
@@ -182,7 +183,10 @@ public:
             std::vector<double> weights;
             for (const Target& t : targets)
                 weights.push_back(t.weight);
-            return ClickAt(harness, VK_LBUTTON, targets[std::discrete_distribution<std::size_t>(weights.begin(), weights.end())(m_Rand)].at);
+            const Target& target = targets[std::discrete_distribution<std::size_t>(weights.begin(), weights.end())(m_Rand)];
+            if (target.slider)
+                return SlideTo(harness, target);
+            return ClickAt(harness, VK_LBUTTON, target.at);
         }
         case Click:
             return ClickAt(harness, VK_LBUTTON, RandomPoint());
@@ -341,6 +345,19 @@ private:
             return Describe("drop", to);
         });
         return Describe("drag from", from);
+    }
+
+    // A volume slider taken by its thumb and let go somewhere along its track or past its
+    // ends (all the way down is the sound off).
+    std::string SlideTo(ProgramHarness& harness, const Target& target)
+    {
+        const CGuiSlider& slider = *target.slider;
+        const Point thumb{slider.m_nThumbX, slider.m_nThumbY};
+        const int lowX = std::min(slider.m_nX0, slider.m_nX1) - 20, highX = std::max(slider.m_nX0, slider.m_nX1) + 20;
+        const int lowY = std::min(slider.m_nY0, slider.m_nY1), highY = std::max(slider.m_nY0, slider.m_nY1);
+        const Point to{lowX + static_cast<int>(Below(static_cast<std::size_t>(highX - lowX + 1))),
+                       lowY + static_cast<int>(Below(static_cast<std::size_t>(highY - lowY + 1)))};
+        return "slider: " + StartDrag(harness, thumb, to);
     }
 
     // What a player does on a running level: mostly packs (the front piece turned until it
