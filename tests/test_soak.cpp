@@ -20,19 +20,24 @@
 
 namespace {
 
-TEST(Soak, RandomPlayersLeaveEveryInvariantWhole)
+// One short run per mode, each a test of its own: the fades of a run's first frames (the logos,
+// a game's start) cost more than the frames themselves under ASan. Seeds whose first frames see
+// the title, the options, the pictures, a game, its menu and its tips.
+void ShortSoak(int mode, std::uint32_t seed)
 {
-    for (int mode : {1, 2})
-        for (std::uint32_t seed : {11u}) {
-            SoakOptions options;
-            options.seed = seed;
-            options.frames = 150;
-            options.playMode = mode;
-            const SoakReport report = RunSoak(options);
-            EXPECT_EQ(report.fault, "");
-            EXPECT_GE(report.frames, options.frames) << "seed " << seed << " mode " << mode;
-        }
+    SoakOptions options;
+    options.seed = seed;
+    options.frames = 90;
+    options.playMode = mode;
+    const SoakReport report = RunSoak(options);
+    EXPECT_EQ(report.fault, "");
+    EXPECT_GE(report.frames, options.frames);
+    EXPECT_GE(report.games, 1);
 }
+
+TEST(Soak, AScenicRandomPlayerLeavesEveryInvariantWhole) { ShortSoak(1, 3); }
+
+TEST(Soak, AQuorvikRandomPlayerLeavesEveryInvariantWhole) { ShortSoak(2, 11); }
 
 // The soak program's output for one seed; its exit status in `status`.
 struct SoakProgram {
@@ -68,14 +73,14 @@ std::string Digests(const std::string& output)
 TEST(Soak, OneSeedPlaysTheSameRunInTwoProgramsSideBySide)
 {
     // Two of one seed and one of the next, all at once.
-    SoakProgram first("5 1 250 2"), second("5 1 250 2"), other("6 1 250 2");
+    SoakProgram first("5 1 150 2"), second("5 1 150 2"), other("6 1 150 2");
     for (SoakProgram* run : {&first, &second, &other}) {
         ASSERT_NE(run->pipe, nullptr);
         run->Finish();
         EXPECT_EQ(run->status, 0) << run->output;
     }
     const std::string digests = Digests(first.output);
-    EXPECT_NE(digests.find("digest at 200:"), std::string::npos) << first.output;
+    EXPECT_NE(digests.find("digest at 100:"), std::string::npos) << first.output;
     EXPECT_NE(digests.find("score"), std::string::npos);
     EXPECT_EQ(Digests(second.output), digests);
     EXPECT_NE(Digests(other.output), digests) << "the digest follows what was played";
