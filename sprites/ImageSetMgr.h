@@ -60,6 +60,13 @@ public:
     // RemoveAll, and the colour key and the system-memory switch back to 0.
     void Clear();
     std::size_t Count() const { return m_Sets.size(); }
+    // Every set, in name order.
+    template <class Visit>
+    void ForEachSet(Visit visit) const
+    {
+        for (const auto& entry : m_Sets)
+            visit(*entry.second);
+    }
 
     // The colour key from 8-bit channels, in the display's pixel format; nothing without a
     // display (or at a depth it cannot express).

@@ -77,8 +77,11 @@ int ProgramHarness::RunFrames(int frames)
 {
     int run = 0;
     for (int turns = 0; m_started && !m_ended && run < frames && turns < frames + 1000; ++turns)
-        if (Turn() == CAppMainBase::LoopStep::Frame)
+        if (Turn() == CAppMainBase::LoopStep::Frame) {
             ++run;
+            if (m_frameObserver)
+                m_frameObserver();
+        }
     return run;
 }
 

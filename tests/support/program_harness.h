@@ -4,6 +4,7 @@
 // queue and a data folder of its own (removed afterwards). What the program shows is read
 // back from the presenter's frame buffer.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ public:
     int RunFrames(int frames);
     // Turns of the loop until WM_QUIT, at most `maxTurns`; true when the program ended.
     bool RunUntilEnd(int maxTurns = 1000);
+    // Runs after every frame that RunFrames runs, whoever asked for the frames (a soak checks
+    // its invariants there).
+    void SetFrameObserver(std::function<void()> observer) { m_frameObserver = std::move(observer); }
     bool Ended() const { return m_ended; }
     int ExitValue() const { return m_exitValue; }
 
@@ -63,4 +67,5 @@ private:
     bool m_started = false;
     bool m_ended = false;
     int m_exitValue = 0;
+    std::function<void()> m_frameObserver;
 };

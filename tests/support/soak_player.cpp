@@ -5,16 +5,23 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/AppGlobals.h"
 #include "app/Commands.h"
 #include "app/GameApp.h"
 #include "app/Program.h"
+#include "app/SaveGames.h"
+#include "app/StateMgr.h"
 #include "game/GameCommands.h"
 #include "game/GameGlobals.h"
+#include "game/LevelParams.h"
 #include "game/PieceBelt.h"
 #include "game/PlayScreen.h"
 #include "game/TrackLayout.h"
@@ -22,16 +29,23 @@
 #include "game/TrainCar.h"
 #include "gui/GuiMgr.h"
 #include "pictures/CreateScreen.h"
+#include "pictures/PictureFileDialog.h"
+#include "platform/messages.h"
+#include "platform/modal_dialog.h"
+#include "platform/startup_dialog.h"
 #include "platform/window.h"
 #include "screens/DialogScreen.h"
 #include "screens/MenuDialogs.h"
 #include "screens/MessageBox.h"
 #include "screens/ModeDialogs.h"
 #include "screens/TitleScreen.h"
+#include "sprites/EffectsList.h"
 #include "sprites/ImageSetMgr.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteMgr.h"
+#include "support/picture_fixtures.h"
 #include "support/program_harness.h"
+#include "support/scripted_player.h"
 
 namespace {
 
@@ -45,6 +59,7 @@ struct Point {
 struct Target {
     Point at;
     double weight;
+    const CGuiSlider* slider = nullptr;  // dragged along its track rather than clicked
 };
 
 // How keen the player is on a button: the mode it was told to play chosen mostly, Exit rarely,
@@ -62,6 +77,14 @@ double ButtonWeight(int command, int playMode)
     // The menu and help open dialogs over a running level; now and then is enough.
     if (command == CMD_MENU || command == CMD_HELP)
         return 0.3;
+    // Saving and taking a game up again are what the long runs are for too.
+    if (command == CMD_MENUSAVE || command == CMD_SAVEANDQUIT || command == CMD_RESUMESAVEDGAME)
+        return 3;
+    // The custom pictures and the chooser of their files, which runs a loop of its own.
+    if (command == CMD_CUSTOMPICTURES)
+        return 2;
+    if (command == CMD_CREATE_ADD)
+        return 5;
     return command == CMD_NEWGAME ? 4 : 1;
 }
 
@@ -73,7 +96,7 @@ void AddControls(CGuiMgr& controls, int playMode, std::vector<Target>& targets)
             continue;
         const auto* button = dynamic_cast<const CGuiButton*>(control);
         targets.push_back({{(control->m_nLeft + control->m_nRight) / 2, (control->m_nTop + control->m_nBottom) / 2},
-                           button ? ButtonWeight(button->m_nCommand, playMode) : 1});
+                           button ? ButtonWeight(button->m_nCommand, playMode) : 1, dynamic_cast<const CGuiSlider*>(control)});
     }
 }
 
@@ -128,13 +151,16 @@ std::vector<Point> EmptyCells()
     return cells;
 }
 
+
 // A seeded player: mostly waits and clicks what is there to click, sometimes drags, right
-// clicks, types, switches the display or leaves the window.
+// clicks, types, switches the display or leaves the window; on a running level it packs the
+// cars as a person does, and misplaces pieces now and then.
 class RandomPlayer {
 public:
     RandomPlayer(std::uint32_t seed, int playMode) : m_Rand(seed), m_nPlayMode(playMode) {}
 
-    // Gives the program its input for the next frame; what it did, for the fault report.
+    // Gives the program its input for the next frame (a packing move runs the frames it
+    // takes); what it did, for the fault report.
     std::string Act(ProgramHarness& harness)
     {
         if (!m_Steps.empty()) {
@@ -142,7 +168,7 @@ public:
             m_Steps.pop_front();
             return step(harness);
         }
-        if (Playing(harness.Program()) && Chance(0.85))
+        if (Playing(harness.Program()) && Chance(0.97))
             return PlayMove(harness);
         enum { Wait, Control, Click, RightClick, Drag, Move, Key, Letter, Word, Toggle, Focus, Count };
         static const double weights[Count] = {50, 22, 5, 3, 5, 5, 6, 2, 0.2, 1, 1};
@@ -157,7 +183,10 @@ public:
             std::vector<double> weights;
             for (const Target& t : targets)
                 weights.push_back(t.weight);
-            return ClickAt(harness, VK_LBUTTON, targets[std::discrete_distribution<std::size_t>(weights.begin(), weights.end())(m_Rand)].at);
+            const Target& target = targets[std::discrete_distribution<std::size_t>(weights.begin(), weights.end())(m_Rand)];
+            if (target.slider)
+                return SlideTo(harness, target);
+            return ClickAt(harness, VK_LBUTTON, target.at);
         }
         case Click:
             return ClickAt(harness, VK_LBUTTON, RandomPoint());
@@ -172,25 +201,16 @@ public:
         }
         case Key:
             return PressKey(harness);
-        case Letter: {
-            const int letter = 'A' + static_cast<int>(Below(26));
-            harness.Press(letter);
-            return std::string("letter ") + static_cast<char>(letter);
-        }
+        case Letter:
+            return PressLetter(harness);
         case Word: {
             // The game's typed words (the cheats among them) take the player to level ends,
             // later levels and the end of the game sooner than packing alone.
             static const char* const words[] = {"ALLABOARD", "FULLCAR", "PARTCAR", "SINGLETS", "POWERFUL", "ENDOFLINE"};
-            const char* word = words[Below(std::size(words))];
-            for (const char* c = word; *c; ++c)
-                harness.Press(*c);
-            return std::string("typed ") + word;
+            return Type(harness, words[Below(std::size(words))]);
         }
         case Toggle:
-            harness.KeyDown(VK_MENU);
-            harness.Press(VK_RETURN);
-            harness.KeyUp(VK_MENU);
-            return "alt+enter";
+            return AltEnter(harness);
         case Focus:  // the soak brings the window back once frames stop
             platform::InjectFocus(false);
             return "focus lost";
@@ -198,7 +218,67 @@ public:
         return {};
     }
 
+    // One turn of the picture chooser's own loop: mostly looks, else walks the list, opens
+    // folders, chooses or cancels; one left open too long is closed with Esc.
+    std::string ActInChooser(ProgramHarness& harness, int turn)
+    {
+        if (turn >= kChooserPatience) {
+            harness.Press(VK_ESCAPE);
+            return "chooser: esc (patience)";
+        }
+        if (!Chance(0.3))
+            return {};
+        enum { Key, Letter, Row, Click, Move, Toggle, Count };
+        static const double weights[Count] = {10, 2, 6, 3, 2, 0.3};
+        switch (std::discrete_distribution<int>(std::begin(weights), std::end(weights))(m_Rand)) {
+        case Key: {
+            static const int keys[] = {VK_UP, VK_DOWN, VK_PRIOR, VK_NEXT, VK_HOME, VK_END, VK_RETURN, VK_BACK, VK_ESCAPE};
+            static const double keyWeights[] = {4, 6, 1, 1, 1, 1, 3, 1.5, 0.5};
+            const int key = keys[std::discrete_distribution<std::size_t>(std::begin(keyWeights), std::end(keyWeights))(m_Rand)];
+            harness.Press(key);
+            return "chooser: key " + std::to_string(key);
+        }
+        case Letter:
+            return "chooser: " + PressLetter(harness);
+        case Row: {
+            const Point p{CPictureChooser::kListLeft + static_cast<int>(Below(300)),
+                          CPictureChooser::kListTop + static_cast<int>(Below(CPictureChooser::kRows)) * CPictureChooser::kRowHeight + 5};
+            return "chooser: " + ClickAt(harness, VK_LBUTTON, p);
+        }
+        case Click:
+            return "chooser: " + ClickAt(harness, VK_LBUTTON, RandomPoint());
+        case Move: {
+            const Point p = RandomPoint();
+            harness.MouseMove(p.x, p.y);
+            return "chooser: " + Describe("move", p);
+        }
+        case Toggle:
+            return "chooser: " + AltEnter(harness);
+        }
+        return {};
+    }
+
+    // The way the next program starts: now and then through the start-up options, with
+    // some of its boxes changed and, rarely, cancelled (the program then does not start).
+    bool StartsWithOptions(bool& cancels)
+    {
+        cancels = false;
+        if (!Chance(0.2))
+            return false;
+        std::vector<int> clicks;
+        static const int boxes[] = {platform::IDC_FULLSCREEN, platform::IDC_WINDOWED, platform::IDC_DISABLE_SYSMEM_COPY,
+                                    platform::IDC_PRELOAD_ALL_IMAGES, platform::IDC_ENABLE_LOGGING};
+        for (int n = static_cast<int>(Below(4)); n > 0; --n)
+            clicks.push_back(boxes[Below(std::size(boxes))]);
+        cancels = Chance(0.1);
+        clicks.push_back(cancels ? platform::IDC_CANCEL : platform::IDC_PLAY_GAME);
+        platform::SetDialogScript("STARTUP_OPTIONS", clicks);
+        return true;
+    }
+
 private:
+    static constexpr int kChooserPatience = 400;
+
     bool Chance(double p) { return std::bernoulli_distribution(p)(m_Rand); }
     std::size_t Below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_Rand); }
     Point RandomPoint() { return {static_cast<int>(Below(kWidth)), static_cast<int>(Below(kHeight))}; }
@@ -215,6 +295,36 @@ private:
         harness.MouseMove(p.x, p.y);
         harness.Click(button, p.x, p.y);
         return Describe(button == VK_LBUTTON ? "click" : "right click", p);
+    }
+
+    std::string PressLetter(ProgramHarness& harness)
+    {
+        const int letter = 'A' + static_cast<int>(Below(26));
+        harness.Press(letter);
+        return std::string("letter ") + static_cast<char>(letter);
+    }
+
+    static std::string AltEnter(ProgramHarness& harness)
+    {
+        harness.KeyDown(VK_MENU);
+        harness.Press(VK_RETURN);
+        harness.KeyUp(VK_MENU);
+        return "alt+enter";
+    }
+
+    static std::string Type(ProgramHarness& harness, const char* word)
+    {
+        for (const char* c = word; *c; ++c)
+            harness.Press(*c);
+        return std::string("typed ") + word;
+    }
+
+    static std::string CtrlKey(ProgramHarness& harness, int key, const char* name)
+    {
+        harness.KeyDown(VK_CONTROL);
+        harness.Press(key);
+        harness.KeyUp(VK_CONTROL);
+        return name;
     }
 
     // Down now, a few moves over the next frames, up at the end.
@@ -237,13 +347,41 @@ private:
         return Describe("drag from", from);
     }
 
-    // What a player does on a running level: mostly takes a piece off a belt, carries it to an
-    // empty cell of a standing car (turning it now and then) and drops it there; sometimes
-    // right-clicks a cell, which places the next single.
+    // A volume slider taken by its thumb and let go somewhere along its track or past its
+    // ends (all the way down is the sound off).
+    std::string SlideTo(ProgramHarness& harness, const Target& target)
+    {
+        const CGuiSlider& slider = *target.slider;
+        const Point thumb{slider.m_nThumbX, slider.m_nThumbY};
+        const int lowX = std::min(slider.m_nX0, slider.m_nX1) - 20, highX = std::max(slider.m_nX0, slider.m_nX1) + 20;
+        const int lowY = std::min(slider.m_nY0, slider.m_nY1), highY = std::max(slider.m_nY0, slider.m_nY1);
+        const Point to{lowX + static_cast<int>(Below(static_cast<std::size_t>(highX - lowX + 1))),
+                       lowY + static_cast<int>(Below(static_cast<std::size_t>(highY - lowY + 1)))};
+        return "slider: " + StartDrag(harness, thumb, to);
+    }
+
+    // What a player does on a running level: mostly packs (the front piece turned until it
+    // fits a standing car, singles into empty cells), sometimes carries a piece somewhere by
+    // hand (turning it now and then), right-clicks a cell, or saves.
     std::string PlayMove(ProgramHarness& harness)
     {
-        const std::vector<Point> pieces = BeltPieces(harness.Program());
+        if (Chance(0.001))
+            return CtrlKey(harness, 'S', "ctrl+s");
+        // A level takes minutes of packing; the game's own words end one (or the game) now and
+        // then, so that a run sees level ends, later levels, bonus rounds and game overs.
         const std::vector<Point> cells = EmptyCells();
+        if (!cells.empty() && Chance(0.01))
+            return Type(harness, "ALLABOARD");
+        if (Chance(0.0003))
+            return Type(harness, "ENDOFLINE");
+        if (!cells.empty() && Chance(0.6)) {
+            ScriptedPlayer packer(harness);
+            if (g_SinglesBelt.Count() > 0 && Chance(0.3))
+                return packer.PlaceSingles(1) ? "pack: a single" : "pack: no single placed";
+            if (packer.PlaceFrontPiece())
+                return "pack: the front piece";
+        }
+        const std::vector<Point> pieces = BeltPieces(harness.Program());
         if (cells.empty() || (pieces.empty() && Chance(0.5)))
             return Chance(0.1) ? ClickAt(harness, VK_LBUTTON, RandomPoint()) : std::string();
         const Point cell = cells[Below(cells.size())];
@@ -261,7 +399,7 @@ private:
         }
         for (int turns = Chance(0.4) ? static_cast<int>(Below(4)) : 0; turns > 0; --turns)
             m_Steps.push_back([this, cell](ProgramHarness& h) { return ClickAt(h, VK_RBUTTON, cell) + " (turn)"; });
-        // Sometimes the piece goes back to where it came from instead, or is let go by a drag.
+        // Sometimes the piece goes back to where it came from instead.
         const Point drop = Chance(0.1) ? piece : cell;
         m_Steps.push_back([this, drop](ProgramHarness& h) { return ClickAt(h, VK_LBUTTON, drop) + " (drop)"; });
         return "take piece: " + took;
@@ -288,10 +426,8 @@ private:
             weights.push_back(c.weight);
         const Choice& c = keys[std::discrete_distribution<std::size_t>(weights.begin(), weights.end())(m_Rand)];
         if (c.control)
-            harness.KeyDown(VK_CONTROL);
+            return CtrlKey(harness, c.key, c.name);
         harness.Press(c.key);
-        if (c.control)
-            harness.KeyUp(VK_CONTROL);
         return c.name;
     }
 
@@ -306,7 +442,198 @@ std::string MakeSoakFolder()
     return mkdtemp(pattern.data()) ? pattern + "/" : std::string();
 }
 
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The player's pictures folder, where the chooser starts: a picture that imports, one that
+// does not, a folder with another picture in it, and a file the filter hides. The folder list
+// that names it goes into the config home the run points XDG_CONFIG_HOME at.
+void MakePicturesFolder(const std::string& soakFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path pictures = fs::path(soakFolder) / "home" / "Pictures";
+    std::error_code ignored;
+    fs::create_directories(pictures / "Trips", ignored);
+    fs::create_directories(fs::path(soakFolder) / "config", ignored);
+    WriteFile(pictures / "beach.png", fixtures::PngPicture(96, 72));
+    WriteFile(pictures / "broken.JPG", {0xFF, 0xD8, 0xFF, 0x00, 0x01});
+    WriteFile(pictures / "Trips" / "alps.PNG", fixtures::PngPicture(40, 120));
+    WriteFile(pictures / "notes.txt", {'h', 'i'});
+    std::ofstream list(fs::path(soakFolder) / "config" / "user-dirs.dirs");
+    list << "XDG_PICTURES_DIR=\"" << pictures.string() << "\"\n";
+}
+
+// Sets an environment variable for the run and puts the old value back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// FNV-1a over the words of a frame's state.
+class Digest {
+public:
+    void Add(std::int64_t value)
+    {
+        for (int i = 0; i < 8; ++i) {
+            m_nValue ^= static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
+            m_nValue *= 0x100000001b3ull;
+        }
+    }
+    std::uint64_t Value() const { return m_nValue; }
+
+private:
+    std::uint64_t m_nValue = 0xcbf29ce484222325ull;
+};
+
+const char* ScreenName(const CStateBase* screen) { return screen ? GameStateName(screen->m_nId) : "none"; }
+
+// What a run counts, taken from each frame as it ends.
+class SoakCounters {
+public:
+    explicit SoakCounters(const std::string& folder) : m_folder(folder) {}
+
+    void NewProgram()
+    {
+        m_Top = {};
+        m_bDialogOpen = false;
+        m_nPhase = 0;
+    }
+
+    void Frame(CProgramObjects& program, SoakReport& report)
+    {
+        CStateMgr& states = program.states;
+        const CStateBase* top = states.Suspended() ? states.Suspended() : states.Current();
+        const bool playing = top && top->m_nId == GS_PLAY;
+        if (playing && SoakInvariants::KeyOf(top) != m_Top) {
+            ++report.games;
+            report.resumes += g_bResumeSavedGame;
+            m_nLevel = 0;
+            m_nPieces = g_nPiecesPlaced;
+            m_nSingles = g_nSinglesPlaced;
+        }
+        m_Top = SoakInvariants::KeyOf(top);
+        const bool dialogOpen = states.Suspended() != nullptr;
+        report.dialogs += dialogOpen && !m_bDialogOpen;
+        m_bDialogOpen = dialogOpen;
+        if (playing) {
+            // A level counts once it is played; the counts of a level start again from 0.
+            if (g_nPlayPhase == PHASE_PLAYING && g_nLevel != m_nLevel) {
+                m_nLevel = g_nLevel;
+                ++report.levels;
+                report.highestLevel = std::max(report.highestLevel, g_nLevel);
+                report.bonusRounds += g_LevelParams.m_nBonusRound != 0;
+            }
+            report.piecesPlaced += std::max(0, g_nPiecesPlaced - m_nPieces) + std::max(0, g_nSinglesPlaced - m_nSingles);
+            m_nPieces = g_nPiecesPlaced;
+            m_nSingles = g_nSinglesPlaced;
+            // Every game over, by the game or by the player, shows its sign.
+            report.gameOvers += g_nPlayPhase == PHASE_GAMEOVERSIGN && m_nPhase != PHASE_GAMEOVERSIGN;
+            m_nPhase = g_nPlayPhase;
+            report.finalScore = g_nScore;
+        }
+        for (int mode : {PLAYMODE_SCENIC, PLAYMODE_QUORVIK}) {
+            std::error_code missing;
+            const auto written = std::filesystem::last_write_time(m_folder + SaveFileNameOf(mode), missing);
+            auto& last = m_SaveTimes[mode - 1];
+            if (!missing && written != last) {
+                ++report.saves;
+                last = written;
+            }
+        }
+    }
+
+private:
+    const std::string m_folder;
+    SoakInvariants::ScreenKey m_Top;
+    bool m_bDialogOpen = false;
+    std::int32_t m_nLevel = 0;
+    std::int32_t m_nPieces = 0;
+    std::int32_t m_nSingles = 0;
+    std::int32_t m_nPhase = 0;
+    std::filesystem::file_time_type m_SaveTimes[2]{};
+};
+
+void AddFrameDigest(CProgramObjects& program, int frame, Digest& digest)
+{
+    const CStateMgr& states = program.states;
+    digest.Add(frame);
+    digest.Add(states.Current() ? states.Current()->m_nId : -1);
+    digest.Add(states.Suspended() ? states.Suspended()->m_nId : -1);
+    digest.Add(g_nGameClock);
+    digest.Add(g_nScore);
+    digest.Add(g_nLevel);
+    digest.Add(g_nPlayPhase);
+    if (CSpriteMgr* sprites = program.framework.GetSpriteMgr())
+        for (const CSprite* sprite : sprites->ListedSprites()) {
+            digest.Add(sprite->m_nId);
+            digest.Add(sprite->m_nX);
+            digest.Add(sprite->m_nY);
+            digest.Add(sprite->m_nZ);
+            digest.Add(sprite->m_nFrame);
+        }
+}
+
 }  // namespace
+
+void SoakReport::Add(const SoakReport& run)
+{
+    frames += run.frames;
+    programs += run.programs;
+    games += run.games;
+    levels += run.levels;
+    highestLevel = std::max(highestLevel, run.highestLevel);
+    piecesPlaced += run.piecesPlaced;
+    bonusRounds += run.bonusRounds;
+    gameOvers += run.gameOvers;
+    saves += run.saves;
+    resumes += run.resumes;
+    dialogs += run.dialogs;
+}
+
+namespace {
+
+std::unordered_map<const void*, std::uint64_t> g_ScreensMade;
+std::uint64_t g_nScreensMade = 0;
+
+}  // namespace
+
+void SoakInvariants::NumberScreens(CProgramObjects& program)
+{
+    program.states.SetCreateCallback([](int id, int, int, int) -> CStateBase* {
+        CGameStateMgr programScreens;
+        CStateBase* screen = programScreens.CreateState(id);
+        if (screen)
+            g_ScreensMade[screen] = ++g_nScreensMade;
+        return screen;
+    });
+}
+
+SoakInvariants::ScreenKey SoakInvariants::KeyOf(const void* screen)
+{
+    const auto made = g_ScreensMade.find(screen);
+    return {screen, made == g_ScreensMade.end() ? 0 : made->second};
+}
 
 void SoakInvariants::Check(CProgramObjects& program, std::vector<std::string>& faults)
 {
@@ -318,9 +645,25 @@ void SoakInvariants::Check(CProgramObjects& program, std::vector<std::string>& f
 void SoakInvariants::CheckSprites(CProgramObjects& program, std::vector<std::string>& faults) const
 {
     CSpriteMgr* sprites = program.framework.GetSpriteMgr();
+    CImageSetMgr* sets = program.framework.GetImageSetMgr();
+    // Every frame a live set holds: what a sprite or a queued effect may still point to.
+    std::unordered_set<const CSpriteFrame*> liveFrames;
+    if (sets)
+        sets->ForEachSet([&](const CImageSet& set) {
+            for (const auto& frame : set.m_Frames)
+                if (frame)
+                    liveFrames.insert(frame.get());
+        });
+    if (CEffectsList* effects = program.framework.GetEffectsList(); effects && sets) {
+        int index = 0;
+        for (const auto& item : effects->Items()) {
+            if (const auto* image = dynamic_cast<const CImageEffect*>(item.get()); image && !liveFrames.count(image->m_pFrame))
+                faults.push_back("queued effect " + std::to_string(index) + " draws a frame no image set holds");
+            ++index;
+        }
+    }
     if (!sprites)
         return;
-    CImageSetMgr* sets = program.framework.GetImageSetMgr();
     std::int32_t lastZ = INT32_MIN;
     std::string lastSprite;
     for (CSprite* sprite : sprites->ListedSprites()) {
@@ -339,6 +682,10 @@ void SoakInvariants::CheckSprites(CProgramObjects& program, std::vector<std::str
         }
         if (sprite->m_pImageSet && sets && sets->Find(sprite->m_pImageSet->m_sName) != sprite->m_pImageSet)
             faults.push_back(who.str() + " draws from an image set the manager no longer has");
+        if (sprite->m_pFrameImage && sets && !liveFrames.count(sprite->m_pFrameImage))
+            faults.push_back(who.str() + " shows a frame no image set holds");
+        if (!sprite->m_pLogic)
+            faults.push_back(who.str() + " has lost its Logic");
     }
 }
 
@@ -355,7 +702,7 @@ void SoakInvariants::CheckScreens(CProgramObjects& program, std::vector<std::str
     // Each dialog holds the game clock from its opening and gives the screen below its old
     // reading back when it closes.
     if (dialog) {
-        if (dialog != m_pDialog)
+        if (KeyOf(dialog) != m_Dialog)
             m_nDialogClock = g_nGameClock;
         if (g_nGameClock < m_nDialogClock)
             faults.push_back("the game clock ran backwards in a dialog, from " + std::to_string(m_nDialogClock) + " to " +
@@ -363,15 +710,15 @@ void SoakInvariants::CheckScreens(CProgramObjects& program, std::vector<std::str
         m_nDialogClock = g_nGameClock;
     } else {
         // A screen change may start the clock again (a new game does).
-        if (states.Current() != m_pScreen)
+        if (KeyOf(states.Current()) != m_Screen)
             m_nScreenClock = g_nGameClock;
-        m_pScreen = states.Current();
+        m_Screen = KeyOf(states.Current());
         if (g_nGameClock < m_nScreenClock)
             faults.push_back("the game clock ran backwards, from " + std::to_string(m_nScreenClock) + " to " +
                              std::to_string(g_nGameClock));
         m_nScreenClock = g_nGameClock;
     }
-    m_pDialog = dialog;
+    m_Dialog = KeyOf(dialog);
 }
 
 void SoakInvariants::CheckGame(CProgramObjects& program, std::vector<std::string>& faults)
@@ -384,24 +731,39 @@ void SoakInvariants::CheckGame(CProgramObjects& program, std::vector<std::string
             faults.push_back(std::string(name) + " holds " + std::to_string(belt->Count()) + " pieces");
             continue;
         }
-        for (int i = 0; sprites && i < belt->Count(); ++i)
-            if (!sprites->FindRegistered(belt->IdAt(i)))
-                faults.push_back(std::string(name) + " keeps uid " + std::to_string(belt->IdAt(i)) + " of no sprite");
+        std::unordered_set<std::int32_t> seen;
+        for (int i = 0; i < belt->Count(); ++i) {
+            const std::int32_t uid = belt->IdAt(i);
+            if (sprites && !sprites->FindRegistered(uid))
+                faults.push_back(std::string(name) + " keeps uid " + std::to_string(uid) + " of no sprite");
+            if (!seen.insert(uid).second)
+                faults.push_back(std::string(name) + " holds uid " + std::to_string(uid) + " twice");
+        }
     }
     if (g_nPlayPhase < PHASE_NONE || g_nPlayPhase > PHASE_WAITSCORES)
         faults.push_back("play phase " + std::to_string(g_nPlayPhase));
     CStateBase* screen = program.states.Suspended() ? program.states.Suspended() : program.states.Current();
-    if (!screen || screen->m_nId != GS_PLAY) {
-        m_pPlayScreen = nullptr;
+    auto* play = dynamic_cast<CPlayScreen*>(screen);
+    if (!play || screen->m_nId != GS_PLAY) {
+        m_PlayScreen = {};
         return;
     }
-    if (screen != m_pPlayScreen) {  // a new game, or a saved one resumed
-        m_pPlayScreen = screen;
+    for (const auto& [what, phase] : {std::pair{"the play screen's phase", play->Phase()}, {"the scheduled phase", play->ScheduledPhase()}})
+        if (phase < PHASE_NONE || phase > PHASE_WAITSCORES)
+            faults.push_back(std::string(what) + " is " + std::to_string(phase));
+    if (KeyOf(screen) != m_PlayScreen) {  // a new game, or a saved one resumed
+        m_PlayScreen = KeyOf(screen);
         m_nScore = g_nScore;
+        m_nLevel = g_nLevel;
     }
     if (g_nScore < m_nScore)
         faults.push_back("the score fell from " + std::to_string(m_nScore) + " to " + std::to_string(g_nScore));
+    if (g_nLevel < m_nLevel)
+        faults.push_back("the level fell from " + std::to_string(m_nLevel) + " to " + std::to_string(g_nLevel));
+    if (g_nLevel < CLevelParams::kMinLevel || g_nLevel > CLevelParams::kMaxLevel)
+        faults.push_back("level " + std::to_string(g_nLevel));
     m_nScore = g_nScore;
+    m_nLevel = g_nLevel;
 }
 
 SoakReport RunSoak(const SoakOptions& options)
@@ -412,65 +774,57 @@ SoakReport RunSoak(const SoakOptions& options)
     srand(seed);
     RandomPlayer player(seed, options.playMode);
     const std::string folder = MakeSoakFolder();
+    MakePicturesFolder(folder);
+    const ScopedEnv config("XDG_CONFIG_HOME", folder + "config");
     std::deque<std::string> lastActions;
+    const auto remember = [&](const std::string& action) {
+        lastActions.push_back(std::to_string(report.frames) + ": " + action);
+        if (lastActions.size() > 12)
+            lastActions.pop_front();
+    };
+    const std::string where = "seed " + std::to_string(options.seed) + " mode " + std::to_string(options.playMode);
+    SoakCounters counters(folder);
+    Digest digest;
     while (report.frames < options.frames && report.fault.empty()) {
+        bool cancels = false;
+        const bool withOptions = player.StartsWithOptions(cancels);
         ProgramHarness harness(50000, folder);
         SoakInvariants invariants;
+        counters.NewProgram();
         ++report.programs;
-        if (!harness.Start()) {
-            report.fault = "the program did not start";
+        report.dialogs += withOptions;
+        if (!harness.Start(withOptions ? "--options" : "")) {
+            platform::ClearDialogScripts();
+            if (cancels) {  // the player thought better of it; the next start goes ahead
+                remember("start-up options cancelled");
+                continue;
+            }
+            report.fault = where + ": the program did not start";
             break;
         }
-        const CStateBase* lastTop = nullptr;
-        bool dialogWasOpen = false;
-        while (report.frames < options.frames && !harness.Ended()) {
-            const std::string action = player.Act(harness);
-            if (!action.empty()) {
-                lastActions.push_back(std::to_string(report.frames) + ": " + action);
-                if (lastActions.size() > 12)
-                    lastActions.pop_front();
-            }
-            int run = harness.RunFrames(1);
-            if (run == 0 && !harness.Ended()) {
-                // Minimised or left: the player comes back to the window, and frames run again.
-                platform::InjectFocus(true);
-                lastActions.push_back(std::to_string(report.frames) + ": window brought back");
-                run = harness.RunFrames(1);
-                if (run == 0 && !harness.Ended()) {
-                    report.fault = "seed " + std::to_string(options.seed) + " mode " + std::to_string(options.playMode) +
-                                   ", frame " + std::to_string(report.frames) + ": no frames run with the window active" +
-                                   " (active " + std::to_string(harness.Program().main.m_bActive) + ", running " +
-                                   std::to_string(harness.Program().main.m_bRunning) + ")";
-                    break;
-                }
-            }
-            report.frames += run;
-            if (options.trace) {
-                const CStateMgr& states = harness.Program().states;
-                std::fprintf(stderr, "%d: %s | %s%s%s clock %u score %d phase %d\n", report.frames, action.c_str(),
-                             states.Current() ? GameStateName(states.Current()->m_nId) : "none",
-                             states.Suspended() ? " over " : "",
-                             states.Suspended() ? GameStateName(states.Suspended()->m_nId) : "", g_nGameClock, g_nScore,
-                             g_nPlayPhase);
-            }
-            if (harness.Ended())
-                break;
-            CStateMgr& states = harness.Program().states;
-            const CStateBase* top = states.Suspended() ? states.Suspended() : states.Current();
-            if (top && top != lastTop && top->m_nId == GS_PLAY)
-                ++report.games;
-            lastTop = top;
-            const bool dialogOpen = states.Suspended() != nullptr;
-            report.dialogs += dialogOpen && !dialogWasOpen;
-            dialogWasOpen = dialogOpen;
-
+        platform::ClearDialogScripts();
+        SoakInvariants::NumberScreens(harness.Program());
+        // Every frame, whoever runs it (a packing move runs several): the counts, the digest
+        // and the invariants.
+        harness.SetFrameObserver([&] {
+            ++report.frames;
+            CProgramObjects& program = harness.Program();
+            counters.Frame(program, report);
+            AddFrameDigest(program, report.frames, digest);
+            if (options.checkpointEvery > 0 && report.frames % options.checkpointEvery == 0)
+                report.checkpoints.push_back(digest.Value());
+            const CStateMgr& states = program.states;
+            if (options.trace)
+                std::fprintf(stderr, "%d: %s | %s%s%s clock %u score %d level %d phase %d\n", report.frames,
+                             lastActions.empty() ? "" : lastActions.back().c_str(), ScreenName(states.Current()),
+                             states.Suspended() ? " over " : "", states.Suspended() ? ScreenName(states.Suspended()) : "",
+                             g_nGameClock, g_nScore, g_nLevel, g_nPlayPhase);
             std::vector<std::string> faults;
-            invariants.Check(harness.Program(), faults);
-            if (faults.empty())
-                continue;
+            invariants.Check(program, faults);
+            if (faults.empty() || !report.fault.empty())
+                return;
             std::ostringstream text;
-            text << "seed " << options.seed << " mode " << options.playMode << ", frame " << report.frames << ", screen "
-                 << (states.Current() ? GameStateName(states.Current()->m_nId) : "none") << ":\n";
+            text << where << ", frame " << report.frames << ", screen " << ScreenName(states.Current()) << ":\n";
             for (const std::string& fault : faults)
                 text << "  " << fault << "\n";
             text << "  after:";
@@ -483,9 +837,40 @@ SoakReport RunSoak(const SoakOptions& options)
                     text << "\n  frame: " << shot;
             }
             report.fault = text.str();
-            break;
+        });
+        // The picture chooser runs a loop of its own: the player acts in it turn by turn.
+        int chooserTurn = -1;
+        CPictureChooser::SetShownHook([&] {
+            if (chooserTurn < 0) {
+                ++report.dialogs;
+                chooserTurn = 0;
+            }
+            const std::string action = player.ActInChooser(harness, chooserTurn++);
+            if (!action.empty())
+                remember(action);
+        });
+        while (report.frames < options.frames && report.fault.empty() && !harness.Ended()) {
+            const std::string action = player.Act(harness);
+            if (!action.empty())
+                remember(action);
+            if (report.fault.empty() && !harness.Ended() && harness.RunFrames(1) == 0 && !harness.Ended()) {
+                // Minimised or left: the player comes back to the window, and frames run again.
+                platform::InjectFocus(true);
+                remember("window brought back");
+                if (harness.RunFrames(1) == 0 && !harness.Ended()) {
+                    report.fault = where + ", frame " + std::to_string(report.frames) +
+                                   ": no frames run with the window active (active " +
+                                   std::to_string(harness.Program().main.m_bActive) + ", running " +
+                                   std::to_string(harness.Program().main.m_bRunning) + ")";
+                    break;
+                }
+            }
+            chooserTurn = -1;
         }
+        CPictureChooser::SetShownHook(nullptr);
+        harness.SetFrameObserver(nullptr);
     }
+    report.digest = digest.Value();
     std::error_code ignored;
     if (!folder.empty())
         std::filesystem::remove_all(folder, ignored);

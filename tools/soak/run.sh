@@ -29,7 +29,15 @@ status=0
 for pid in $pids; do
   wait "$pid" || status=1
 done
-grep -h '^total:' soak-*.log | awk '{runs+=$2; frames+=$4; programs+=$6; games+=$8; dialogs+=$10; faulty+=$12}
-  END {printf "all: %d runs, %d frames, %d programs, %d games, %d dialogs, %d faulty\n", runs, frames, programs, games, dialogs, faulty}'
+# Each counter of the totals lines is a number followed by its name; the highest level is
+# the highest of all.
+grep -h '^total:' soak-*.log | awk '
+  { for (i = 2; i < NF; ++i) {
+      if ($i == "(highest") { v = $(i + 1) + 0; if (v > highest) highest = v; ++i; continue }
+      if ($i ~ /^[0-9]+$/) { name = $(i + 1); gsub(/[^a-z]/, "", name); sum[name] += $i; ++i }
+  } }
+  END { printf "all: %d runs, %d frames, %d programs, %d games, %d levels (highest %d), %d pieces, %d bonus rounds, %d game overs, %d saves, %d resumes, %d dialogs, %d faulty\n",
+        sum["runs"], sum["frames"], sum["programs"], sum["games"], sum["levels"], highest, sum["pieces"], sum["bonus"],
+        sum["game"], sum["saves"], sum["resumes"], sum["dialogs"], sum["faulty"] }'
 grep -h -A20 'FAULT\|ERROR: AddressSanitizer\|runtime error' soak-*.log || true
 exit $status
