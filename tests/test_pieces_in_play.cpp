@@ -26,6 +26,7 @@
 #include "platform/bytes.h"
 #include "platform/datadir.h"
 #include "platform/random.h"
+#include "sprites/Logic.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteMgr.h"
 #include "sprites/SpriteUtil.h"
@@ -476,6 +477,15 @@ TEST_F(PiecesInPlay, TheHeldPieceAndTheBeltsComeBackFromASave)
     for (const std::uint32_t fraction : {0x7FC00000u, 0x7F800000u, 0x4E6E6B28u}) {  // NaN, infinity, 1e9
         SCOPED_TRACE(fraction);
         bytes::PutU32(damaged + kHeldPieceSaveSize + (CPieceBelt::kHeaderValues - 1) * 4, damaged + sizeof damaged, fraction);
+        EXPECT_EQ(g_MainBelt.Load(damaged + kHeldPieceSaveSize, end), nullptr);
+        EXPECT_EQ(g_MainBelt.Count(), count);
+    }
+    // A state no saved piece is in: a restore or a refresh would run again every frame.
+    for (const std::int32_t state : {std::int32_t{PIECESTATE_RESTORE}, std::int32_t{PIECESTATE_REFRESH},
+                                     std::int32_t{kLogicEventDeleting}, std::int32_t{12345}}) {
+        SCOPED_TRACE(state);
+        std::copy(buffer, buffer + sizeof buffer, damaged);
+        bytes::PutI32(damaged + kHeldPieceSaveSize + (CPieceBelt::kHeaderValues + 5) * 4, damaged + sizeof damaged, state);
         EXPECT_EQ(g_MainBelt.Load(damaged + kHeldPieceSaveSize, end), nullptr);
         EXPECT_EQ(g_MainBelt.Count(), count);
     }
