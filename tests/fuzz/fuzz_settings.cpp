@@ -1,6 +1,7 @@
 // The settings file: the input becomes Brakkel.ini, read as the program starts (the start-up
 // options, then every setting with both home score tables), written back as it ends and read
-// again. What was read must come back from what was written.
+// again, twice. The first write may tidy what a hand-edited file holds (a line break inside a
+// value becomes a space); from then on what was written must come back as it was.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,9 +14,10 @@
 
 namespace {
 
+// In memory: every key written is a whole file replaced and synced.
 const std::string& IniPath()
 {
-    static const std::string path = "/tmp/brakkel_fuzz_settings_" + std::to_string(getpid()) + ".ini";
+    static const std::string path = "/dev/shm/brakkel_fuzz_settings_" + std::to_string(getpid()) + ".ini";
     return path;
 }
 
@@ -55,9 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CSettingsShutdownState state;
     state.nMusicTrack = first.m_nMusicTrack;
     if (first.Save(file, state, HomeTables())) {
-        CGameSettings again;
-        again.Load(file, HomeTables());
-        if (!SameSettings(first, again))
+        CGameSettings second, third;
+        second.Load(file, HomeTables());
+        if (!second.Save(file, state, HomeTables()))
+            __builtin_trap();
+        third.Load(file, HomeTables());
+        if (!SameSettings(second, third))
             __builtin_trap();
         SaveHomeScoreTables(file);
     }
