@@ -471,6 +471,25 @@ void SaveBlockSeeds()
     }
 }
 
+// Image files a player might import, a little larger than the smallest the import takes; the
+// first byte is the name ending's index (and the preview's car size above it).
+void ImportSeeds()
+{
+    const platform::RasterImage wide = fixtures::MakeTestPicture(90, 40);
+    const platform::RasterImage tall = fixtures::MakeTestPicture(36, 70);
+    Bytes png, jpg, jp2;
+    wide.EncodePng(png);
+    tall.EncodeJpeg(jpg, 75);
+    wide.EncodeJpeg2000(jp2);
+    Seed("fuzz_picture_import", "bmp", Prefixed(0, fixtures::MakeBmp(40, 33, 24)));
+    Seed("fuzz_picture_import", "gif", Prefixed(1 | 1 << 3, fixtures::MakeGif(40, 33)));
+    Seed("fuzz_picture_import", "jpg", Prefixed(2, jpg));
+    Seed("fuzz_picture_import", "png", Prefixed(3 | 1 << 3, png));
+    Seed("fuzz_picture_import", "tga", Prefixed(4 | 2 << 3, fixtures::MakeTga(tall, true, false)));
+    Seed("fuzz_picture_import", "pcx", Prefixed(5 | 3 << 3, fixtures::MakePcx(wide, 3)));
+    Seed("fuzz_picture_import", "jp2", Prefixed(6, jp2));
+}
+
 // A settings file as the program leaves it: every key written, the start-up options and a home
 // table of each mode with a score in it.
 void SettingsSeeds()
@@ -536,5 +555,6 @@ int main(int argc, char** argv)
     DownloadSeeds();
     SaveBlockSeeds();
     SettingsSeeds();
+    ImportSeeds();
     return 0;
 }
