@@ -490,6 +490,15 @@ void ImportSeeds()
     Seed("fuzz_picture_import", "jp2", Prefixed(6, jp2));
 }
 
+// The desktop's folder list as its own tool writes it (the program only reads it).
+void UserDirsSeeds()
+{
+    SeedText("fuzz_user_dirs", "list",
+             "# This file is written by xdg-user-dirs-update\n"
+             "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    SeedText("fuzz_user_dirs", "absolute", "XDG_PICTURES_DIR=\"/dev/shm\"\n");
+}
+
 // A settings file as the program leaves it: every key written, the start-up options and a home
 // table of each mode with a score in it.
 void SettingsSeeds()
@@ -556,5 +565,6 @@ int main(int argc, char** argv)
     SaveBlockSeeds();
     SettingsSeeds();
     ImportSeeds();
+    UserDirsSeeds();
     return 0;
 }
