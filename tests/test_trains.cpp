@@ -596,6 +596,7 @@ TEST_F(Trains, ABadRecordFailsTheLoadAndChangesNothing)
     CTrainCar* car = StationCar();
     const int pieces = car->PieceCount();
     const std::vector<std::uint8_t> good = LayoutRecordOf(0);
+    ASSERT_GT(pieces, 0) << "the station car has its blockers";
     const std::size_t names = CarNames(pieces);
     struct Case {
         const char* name;
@@ -617,6 +618,9 @@ TEST_F(Trains, ABadRecordFailsTheLoadAndChangesNothing)
         {"grid rows", kCarGrid + 8, 13},
         {"grid pitch", kCarGrid + 28, 25},
         {"complete", kCarComplete, 1},
+        {"first piece's column", CarNames(0) + 8, 268435455},
+        {"first piece's column", CarNames(0) + 8, -1},
+        {"first piece's row", CarNames(0) + 12, 99},
         {"frame width", names + 96, 801},
         {"picture width", names + 140, 240},
     };
