@@ -259,12 +259,15 @@ const std::uint8_t* ReadBeltRecord(const std::uint8_t* pos, const std::uint8_t* 
             return nullptr;
     if (std::fabs(BitsFloat(record.speeds[3])) > 1.0f)
         return nullptr;
+    // Positions stay far inside the int range, so that no sprite arithmetic on them overflows.
+    constexpr std::int32_t kFar = 1 << 24;
     for (int i = 0; i < record.count; ++i) {
         BeltPieceRecord& r = record.pieces[static_cast<std::size_t>(i)];
         for (std::int32_t* field : {&r.nKind, &r.nRotation, &r.nX, &r.nY, &r.nZ, &r.nState, &r.nHighlight, &r.nBeltKind, &r.nPowerup})
             pos = bytes::GetI32(pos, end, *field);
         if (!pos || !FindPieceKind(r.nKind) || r.nRotation < 0 || r.nRotation > 3 || r.nPowerup < 0 || r.nPowerup > 15 ||
-            (r.nBeltKind != BELT_MAIN && r.nBeltKind != BELT_SINGLES) || !IsSavedPieceState(r.nState))
+            (r.nBeltKind != BELT_MAIN && r.nBeltKind != BELT_SINGLES) || !IsSavedPieceState(r.nState) ||
+            r.nX <= -kFar || r.nX >= kFar || r.nY <= -kFar || r.nY >= kFar)
             return nullptr;
     }
     return pos;

@@ -480,12 +480,18 @@ TEST_F(PiecesInPlay, TheHeldPieceAndTheBeltsComeBackFromASave)
         EXPECT_EQ(g_MainBelt.Load(damaged + kHeldPieceSaveSize, end), nullptr);
         EXPECT_EQ(g_MainBelt.Count(), count);
     }
-    // A state no saved piece is in: a restore or a refresh would run again every frame.
-    for (const std::int32_t state : {std::int32_t{PIECESTATE_RESTORE}, std::int32_t{PIECESTATE_REFRESH},
-                                     std::int32_t{kLogicEventDeleting}, std::int32_t{12345}}) {
-        SCOPED_TRACE(state);
+    // A state no saved piece is in (a restore or a refresh would run again every frame), or a
+    // position whose sprite arithmetic would leave the int range.
+    const struct {
+        int field;  // of the first piece: 2 x, 3 y, 5 state
+        std::int32_t value;
+    } fields[] = {{5, PIECESTATE_RESTORE}, {5, PIECESTATE_REFRESH}, {5, kLogicEventDeleting}, {5, 12345},
+                  {2, 0x7FFFFFF0}, {2, INT32_MIN}, {3, 1 << 30}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(testing::Message() << "field " << f.field << " value " << f.value);
         std::copy(buffer, buffer + sizeof buffer, damaged);
-        bytes::PutI32(damaged + kHeldPieceSaveSize + (CPieceBelt::kHeaderValues + 5) * 4, damaged + sizeof damaged, state);
+        bytes::PutI32(damaged + kHeldPieceSaveSize + (CPieceBelt::kHeaderValues + f.field) * 4, damaged + sizeof damaged,
+                      f.value);
         EXPECT_EQ(g_MainBelt.Load(damaged + kHeldPieceSaveSize, end), nullptr);
         EXPECT_EQ(g_MainBelt.Count(), count);
     }
