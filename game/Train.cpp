@@ -483,13 +483,15 @@ const std::uint8_t* TrainRecord::Read(const std::uint8_t* pos, const std::uint8_
     }
     if (!pos)
         return nullptr;
-    // Positions and targets stay far inside the int range so that no part position overflows.
+    // Positions and targets stay far inside the int range so that no part position overflows
+    // (compared without std::abs, which has no answer for the lowest int).
     constexpr int kFar = 1 << 24;
+    const auto near = [](std::int32_t v) { return v > -kFar && v < kFar; };
     const bool sound = nTrackId >= 1 && nTrackId <= 5 && nStyle >= 1 && nStyle <= 2 && nDirection >= TRAIN_NORTH &&
-                       nDirection <= TRAIN_WEST && nOrientation == OrientationOf(nDirection) && std::abs(nX) < kFar &&
-                       std::abs(nY) < kFar && nPartCount >= 0 && nPartCount <= kMaxTrainParts && nCurrentPart >= 0 &&
+                       nDirection <= TRAIN_WEST && nOrientation == OrientationOf(nDirection) && near(nX) &&
+                       near(nY) && nPartCount >= 0 && nPartCount <= kMaxTrainParts && nCurrentPart >= 0 &&
                        nCurrentPart < std::max<std::int32_t>(nPartCount, 1) && nState >= TRAINSTATE_IDLE &&
-                       nState <= TRAINSTATE_GONE && std::abs(nTarget) < kFar && IsBool(cues[0] & 0xff) &&
+                       nState <= TRAINSTATE_GONE && near(nTarget) && IsBool(cues[0] & 0xff) &&
                        IsBool(cues[1] & 0xff) && IsBool(cues[2] & 0xff) && IsBool(active) && finite;
     if (!sound) {
         Trace("WARNING - Saved train refused (direction %d, %d parts, state %d)\n", static_cast<int>(nDirection),
