@@ -22,11 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::uint8_t options = fuzz::TakeByte(data, size);
     const std::string name = "/dev/shm/brakkel_fuzz_import_" + std::to_string(getpid()) + "." + kEndings[options % 8];
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    if (!f)
+    if (!fuzz::WriteInputFile(name.c_str(), data, size))
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
 
     if (pictures::ValidatePictureFile(name.c_str())) {
         const pictures::CarPictureSize target = pictures::kAspectTable[(options >> 3) % 4];

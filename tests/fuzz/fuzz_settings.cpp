@@ -10,6 +10,7 @@
 
 #include "app/Settings.h"
 #include "app/StartupOptions.h"
+#include "fuzz_input.h"
 #include "net/HighScoreMgr.h"
 
 namespace {
@@ -45,11 +46,8 @@ bool SameSettings(const CGameSettings& a, const CGameSettings& b)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const char* file = IniPath().c_str();
-    std::FILE* f = std::fopen(file, "wb");
-    if (!f)
+    if (!fuzz::WriteInputFile(file, data, size))
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
 
     SaveStartupOptions(LoadStartupOptions(file), file);
     CGameSettings first;

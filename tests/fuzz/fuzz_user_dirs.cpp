@@ -3,12 +3,12 @@
 // a Bilder folder. The answer is always an absolute folder ending with '/'.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
+#include "fuzz_input.h"
 #include "platform/file_chooser.h"
 
 namespace {
@@ -34,11 +34,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string list = Home() + "/.config/user-dirs.dirs";
-    std::FILE* f = std::fopen(list.c_str(), "wb");
-    if (!f)
+    if (!fuzz::WriteInputFile(list.c_str(), data, size))
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
     const std::string folder = platform::UserPicturesFolder();
     if (folder.empty() || folder.front() != '/' || folder.back() != '/')
         __builtin_trap();
