@@ -642,6 +642,31 @@ TEST_F(Trains, ABadRecordFailsTheLoadAndChangesNothing)
     ASSERT_TRUE(LoadLayout(good));
 }
 
+TEST_F(Trains, OnlyARunningProfileOfTheTrainsOwnLoads)
+{
+    CTrain& train = g_TrackLayout.GetTrain(0);
+    ASSERT_TRUE(train.Build(4, 1, TRAIN_NORTH, 400, 1200, 3));
+    train.SetState(TRAINSTATE_ARRIVING);
+    TrainFrames(3);
+    const std::vector<std::uint8_t> running = LayoutRecordOf(0);
+    ASSERT_TRUE(LoadLayout(running)) << "an arriving train comes back";
+    // t0, p0, vs, a, vc, p1, ve, d as doubles from offset 60 of the train. Each of these runs
+    // the train elsewhere than its target, or away for ever (10^12 pixels a millisecond).
+    const struct {
+        int value;
+        double to;
+    } damaged[] = {{6, 1e12}, {2, 1e12}, {5, 5000}, {1, 1e9}, {3, 0.5}, {4, 1e6}, {7, 0}};
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(testing::Message() << "value " << d.value << " to " << d.to);
+        std::vector<std::uint8_t> bad = running;
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &d.to, sizeof bits);
+        PutI32(bad, kTrain + 60 + 8 * static_cast<std::size_t>(d.value), static_cast<std::int32_t>(bits & 0xFFFFFFFF));
+        PutI32(bad, kTrain + 64 + 8 * static_cast<std::size_t>(d.value), static_cast<std::int32_t>(bits >> 32));
+        EXPECT_FALSE(LoadLayout(bad));
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Logics
 
