@@ -32,6 +32,30 @@ constexpr std::array<std::uint8_t, 256> Permutation(std::uint32_t seed)
 constexpr std::array<std::uint8_t, 256> kTableA = Permutation(0x4252414Bu);
 constexpr std::array<std::uint8_t, 256> kTableB = Permutation(0x4B454C31u);
 
+// Where each value sits in a table: a save block is hundreds of thousands of bytes, too many
+// for a search of the table per byte.
+constexpr std::array<std::uint8_t, 256> Inverse(const std::array<std::uint8_t, 256>& table)
+{
+    std::array<std::uint8_t, 256> inverse{};
+    for (int i = 0; i < 256; ++i)
+        inverse[table[i]] = static_cast<std::uint8_t>(i);
+    return inverse;
+}
+
+constexpr std::array<std::uint8_t, 256> kIndexInA = Inverse(kTableA);
+constexpr std::array<std::uint8_t, 256> kIndexInB = Inverse(kTableB);
+
+// The nibble of each character in each alphabet, 32 for a character outside it.
+constexpr std::array<std::uint8_t, 256> NibbleTable(const char* alphabet)
+{
+    std::array<std::uint8_t, 256> nibbles{};
+    for (auto& n : nibbles)
+        n = 32;
+    for (int i = 15; i >= 0; --i)
+        nibbles[static_cast<unsigned char>(alphabet[i])] = static_cast<std::uint8_t>(i);
+    return nibbles;
+}
+
 constexpr char kRequestPrefix[] = "action=decrypt&type=tolenc1&key=%i&data=";
 
 bool IsLetter(char c) { return c >= 'a' && c <= 'z'; }
@@ -47,9 +71,9 @@ bool Scramble(const std::uint8_t* data, std::size_t n, char* out, std::size_t ou
     plain.push_back(check);
     int p = 0;
     for (std::uint8_t& c : plain) {
-        const int d = FindInTable(kTableB.data(), c);
+        const int d = kIndexInB[c];
         const int v = (255 - d) ^ p;
-        c = static_cast<std::uint8_t>(FindInTable(kTableA.data(), static_cast<std::uint8_t>(v)));
+        c = kIndexInA[static_cast<std::uint8_t>(v)];
         p = 255 - d;
     }
     BytesToLetters(plain.data(), plain.size(), out);
@@ -94,11 +118,9 @@ char NibbleToLetter(int value, bool high)
 
 int LetterToNibble(char letter, bool high)
 {
-    const char* alphabet = high ? kHighAlphabet : kLowAlphabet;
-    for (int i = 0; i < 16; ++i)
-        if (alphabet[i] == letter)
-            return i;
-    return 32;
+    static constexpr std::array<std::uint8_t, 256> kHigh = NibbleTable(kHighAlphabet);
+    static constexpr std::array<std::uint8_t, 256> kLow = NibbleTable(kLowAlphabet);
+    return (high ? kHigh : kLow)[static_cast<unsigned char>(letter)];
 }
 
 void BytesToLetters(const std::uint8_t* bytes, std::size_t count, char* out)

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -28,8 +29,9 @@ bool ReadBool(const char* section, const char* key, bool defaultValue, const cha
 std::string ReadString(const char* section, const char* key, std::size_t maxLength, const char* file)
 {
     std::string value(maxLength + 1, '\0');
-    const DWORD length = GetPrivateProfileStringA(section, key, "", value.data(), static_cast<DWORD>(value.size()), file);
-    value.resize(length);
+    GetPrivateProfileStringA(section, key, "", value.data(), static_cast<DWORD>(value.size()), file);
+    // A 0 byte in the file ends the text: the rest would be kept here but never written back.
+    value.resize(std::strlen(value.c_str()));
     return value;
 }
 

@@ -164,7 +164,11 @@ const std::uint8_t* CCityChooser::Load(const std::uint8_t* pos, const std::uint8
     if (!pos)
         return nullptr;
     const bool named = std::memchr(current.szName, 0, sizeof current.szName) != nullptr;
-    if (current.nId < 0 || current.nId > kCityCount || current.nGroup < TERRAIN_NONE || current.nGroup > TERRAIN_BLACKTOP || !named) {
+    // A count only grows from 0, by one a level; one at the "no visits" mark or beyond would
+    // break the least-visited choice, and one near the int limit overflow at the next visit.
+    const bool counted = std::all_of(visits.begin(), visits.end(), [](std::int32_t v) { return v >= 0 && v < kNoVisitsYet; });
+    if (current.nId < 0 || current.nId > kCityCount || current.nGroup < TERRAIN_NONE || current.nGroup > TERRAIN_BLACKTOP || !named ||
+        !counted) {
         Trace("WARNING - Saved city refused (id %d, group %d)\n", static_cast<int>(current.nId), static_cast<int>(current.nGroup));
         return nullptr;
     }

@@ -225,6 +225,24 @@ struct BeltRecord {
     std::array<BeltPieceRecord, CPieceBelt::kMaxIds> pieces{};
 };
 
+// The states a piece on a belt is saved in; the others are steps of one call (a restore
+// or a refresh each frame would build its piece, shadow or icon again every frame).
+bool IsSavedPieceState(std::int32_t state)
+{
+    switch (state) {
+    case PIECESTATE_NEW:
+    case PIECESTATE_ENTERING:
+    case PIECESTATE_ONBELT:
+    case PIECESTATE_PICKED:
+    case PIECESTATE_HELD:
+    case PIECESTATE_EXPLODING:
+    case PIECESTATE_REMOVING:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The record read and checked, nothing built; null for a record no belt can have.
 const std::uint8_t* ReadBeltRecord(const std::uint8_t* pos, const std::uint8_t* end, BeltRecord& record)
 {
@@ -241,12 +259,15 @@ const std::uint8_t* ReadBeltRecord(const std::uint8_t* pos, const std::uint8_t* 
             return nullptr;
     if (std::fabs(BitsFloat(record.speeds[3])) > 1.0f)
         return nullptr;
+    // Positions stay far inside the int range, so that no sprite arithmetic on them overflows.
+    constexpr std::int32_t kFar = 1 << 24;
     for (int i = 0; i < record.count; ++i) {
         BeltPieceRecord& r = record.pieces[static_cast<std::size_t>(i)];
         for (std::int32_t* field : {&r.nKind, &r.nRotation, &r.nX, &r.nY, &r.nZ, &r.nState, &r.nHighlight, &r.nBeltKind, &r.nPowerup})
             pos = bytes::GetI32(pos, end, *field);
         if (!pos || !FindPieceKind(r.nKind) || r.nRotation < 0 || r.nRotation > 3 || r.nPowerup < 0 || r.nPowerup > 15 ||
-            (r.nBeltKind != BELT_MAIN && r.nBeltKind != BELT_SINGLES))
+            (r.nBeltKind != BELT_MAIN && r.nBeltKind != BELT_SINGLES) || !IsSavedPieceState(r.nState) ||
+            r.nX <= -kFar || r.nX >= kFar || r.nY <= -kFar || r.nY >= kFar)
             return nullptr;
     }
     return pos;

@@ -45,6 +45,21 @@ constexpr Profile kArrival{0.01, 0.25, 0.0001};
 constexpr Profile kAdvance{0.0001, 0.19, 0.0001};
 constexpr Profile kDeparture{0.0001, 0.24, 0.0001};
 
+// A saved running profile is one StartProfile makes: from rest at its start to rest at the
+// target, with the rates of one of the three profiles in one of the two senses. Any other
+// could run the train anywhere, out of the int range too.
+bool IsTrainProfile(const std::array<double, TrainRecord::kMotionValues>& m, std::int32_t target)
+{
+    // t0, p0, vs, a, vc, p1, ve, d as Setup takes them.
+    if (m[2] != 0 || m[6] != 0 || m[5] != target || !(m[1] > -(1 << 24) && m[1] < (1 << 24)))
+        return false;
+    for (const Profile& profile : {kArrival, kAdvance, kDeparture})
+        for (const double sign : {1.0, -1.0})
+            if (m[3] == sign * profile.acceleration && m[4] == sign * profile.cruise && m[7] == -sign * profile.deceleration)
+                return true;
+    return false;
+}
+
 // Process-wide memories of the car builds: the colour of the last car, and the cars still to
 // come before a bonus picture car may appear again.
 int s_nLastCarColour = -1;
@@ -483,14 +498,17 @@ const std::uint8_t* TrainRecord::Read(const std::uint8_t* pos, const std::uint8_
     }
     if (!pos)
         return nullptr;
-    // Positions and targets stay far inside the int range so that no part position overflows.
+    // Positions and targets stay far inside the int range so that no part position overflows
+    // (compared without std::abs, which has no answer for the lowest int).
     constexpr int kFar = 1 << 24;
+    const auto near = [](std::int32_t v) { return v > -kFar && v < kFar; };
     const bool sound = nTrackId >= 1 && nTrackId <= 5 && nStyle >= 1 && nStyle <= 2 && nDirection >= TRAIN_NORTH &&
-                       nDirection <= TRAIN_WEST && nOrientation == OrientationOf(nDirection) && std::abs(nX) < kFar &&
-                       std::abs(nY) < kFar && nPartCount >= 0 && nPartCount <= kMaxTrainParts && nCurrentPart >= 0 &&
+                       nDirection <= TRAIN_WEST && nOrientation == OrientationOf(nDirection) && near(nX) &&
+                       near(nY) && nPartCount >= 0 && nPartCount <= kMaxTrainParts && nCurrentPart >= 0 &&
                        nCurrentPart < std::max<std::int32_t>(nPartCount, 1) && nState >= TRAINSTATE_IDLE &&
-                       nState <= TRAINSTATE_GONE && std::abs(nTarget) < kFar && IsBool(cues[0] & 0xff) &&
-                       IsBool(cues[1] & 0xff) && IsBool(cues[2] & 0xff) && IsBool(active) && finite;
+                       nState <= TRAINSTATE_GONE && near(nTarget) && IsBool(cues[0] & 0xff) &&
+                       IsBool(cues[1] & 0xff) && IsBool(cues[2] & 0xff) && IsBool(active) && finite &&
+                       (active == 0 || IsTrainProfile(adMotion, nTarget));
     if (!sound) {
         Trace("WARNING - Saved train refused (direction %d, %d parts, state %d)\n", static_cast<int>(nDirection),
               static_cast<int>(nPartCount), static_cast<int>(nState));

@@ -742,7 +742,8 @@ const std::uint8_t* TrainCarRecord::Read(const std::uint8_t* pos, const std::uin
     bTimerRunning = timerRunning != 0;
 
     // A complete car keeps its grid, not its pieces. Each saved piece must land inside the
-    // grid again when it is placed at its saved centre.
+    // grid again when it is placed at its saved centre, and its cell (where it is drawn) must
+    // be one of the grid's.
     pieces.clear();
     CCargoGrid scratch = grid;
     for (int i = 0; complete == 0 && i < pieceCount; ++i) {
@@ -750,7 +751,8 @@ const std::uint8_t* TrainCarRecord::Read(const std::uint8_t* pos, const std::uin
         pos = piece.Load(pos, end);
         if (!pos)
             return nullptr;
-        if (!scratch.Place(&piece, piece.m_nCentreX, piece.m_nCentreY)) {
+        if (!scratch.Place(&piece, piece.m_nCentreX, piece.m_nCentreY) || piece.m_nColumn < 0 ||
+            piece.m_nColumn >= grid.Columns() || piece.m_nRow < 0 || piece.m_nRow >= grid.Rows()) {
             Trace("WARNING - Saved car piece %d lies outside its grid\n", i);
             return nullptr;
         }

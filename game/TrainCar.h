@@ -68,6 +68,7 @@ public:
     CTrainCar();
     ~CTrainCar() override;
 
+    using CTrainPart::Create;
     bool Create(CTrain* train, int index, int frame, int direction, int kind, int carNumber);
     void Release() override;
     void Reset() override;

@@ -147,19 +147,30 @@ std::uint8_t* CNumberDisplay::Save(std::uint8_t* p, const std::uint8_t* end) con
 
 const std::uint8_t* CNumberDisplay::Load(const std::uint8_t* p, const std::uint8_t* end)
 {
-    p = bytes::GetI32(p, end, m_nFlags);
-    p = bytes::GetI32(p, end, m_nValue);
-    p = bytes::GetI32(p, end, m_nGlyphWidth);
-    p = bytes::GetI32(p, end, m_nX);
-    p = bytes::GetI32(p, end, m_nY);
-    p = bytes::GetI32(p, end, m_nDigits);
-    p = bytes::GetI32(p, end, m_nSpacing);
-    p = bytes::GetI32(p, end, m_nBackgroundX);
-    p = bytes::GetI32(p, end, m_nBackgroundY);
+    std::int32_t flags = 0, value = 0, glyphWidth = 0, x = 0, y = 0, digits = 0, spacing = 0, backgroundX = 0,
+                 backgroundY = 0;
+    for (std::int32_t* field : {&flags, &value, &glyphWidth, &x, &y, &digits, &spacing, &backgroundX, &backgroundY})
+        p = bytes::GetI32(p, end, *field);
     char name[kRecordNameSize];
     p = bytes::GetBytes(p, end, name, sizeof name);
     if (!p)
         return nullptr;
+    // Drawing steps the glyph width and spacing once per digit from the position: all of them
+    // stay far inside the int range, and no field has more digits than an int's text.
+    constexpr std::int32_t kFar = 1 << 16;
+    const auto near = [](std::int32_t v) { return v > -kFar && v < kFar; };
+    if (digits < 0 || digits > kMaxDigits || glyphWidth < 0 || glyphWidth >= kFar || !near(spacing) || !near(x) ||
+        !near(y) || !near(backgroundX) || !near(backgroundY))
+        return nullptr;
+    m_nFlags = flags;
+    m_nValue = value;
+    m_nGlyphWidth = glyphWidth;
+    m_nX = x;
+    m_nY = y;
+    m_nDigits = digits;
+    m_nSpacing = spacing;
+    m_nBackgroundX = backgroundX;
+    m_nBackgroundY = backgroundY;
     name[sizeof name - 1] = '\0';
     m_sImageSet = name[0] && m_pImageSets && m_pImageSets->Find(name) ? name : "";
     return p;

@@ -24,6 +24,7 @@ public:
     static constexpr std::int32_t kNeverShown = 898989;  // so that the first value always draws
     static constexpr std::size_t kRecordSize = 164;
     static constexpr std::size_t kRecordNameSize = 128;
+    static constexpr std::int32_t kMaxDigits = 16;
 
     // Where sets are looked up and glyphs queued; the owner hands over the framework's.
     CNumberDisplay(const CImageSetMgr* sets, CEffectsList* effects) : m_pImageSets(sets), m_pEffects(effects) {}
@@ -37,7 +38,9 @@ public:
     void Reset();
     void Release() { Reset(); }
 
-    // The 164-byte record of the save chain; each returns the position after it, or null.
+    // The 164-byte record of the save chain; each returns the position after it, or null. A
+    // record with more than kMaxDigits digits or a position or width far off any screen is
+    // refused, the display unchanged.
     std::uint8_t* Save(std::uint8_t* p, const std::uint8_t* end) const;
     const std::uint8_t* Load(const std::uint8_t* p, const std::uint8_t* end);
 

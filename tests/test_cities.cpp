@@ -128,7 +128,13 @@ TEST(CityChooser, SaveAndLoadKeepTheRecordAndRefuseBadOnes)
         std::size_t offset;
         std::uint8_t value;
     };
-    const Damage damages[] = {{"id 31", 0, 31}, {"id negative", 3, 0x80}, {"group 7", 4, 7}, {"group negative", 7, 0xFF}};
+    const std::size_t visits3 = 8 + kCityNameSize + 3 * 4;  // city 3's count, low byte first
+    const Damage damages[] = {{"id 31", 0, 31},
+                              {"id negative", 3, 0x80},
+                              {"group 7", 4, 7},
+                              {"group negative", 7, 0xFF},
+                              {"visits near the int limit (the next visit overflows)", visits3 + 3, 0x7F},
+                              {"visits negative", visits3 + 3, 0x80}};
     for (const Damage& damage : damages) {
         auto bad = buffer;
         bad[damage.offset] = damage.value;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "sprites/EffectsList.h"
 #include "sprites/NumberDisplay.h"
 #include "support/sprite_world.h"
@@ -177,6 +178,24 @@ TEST_F(NumberDisplayTest, SaveRecordRoundTrips)
     EXPECT_EQ(loaded.m_nGlyphWidth, 10);
     EXPECT_EQ(loaded.ImageSet(), world.imageSets.Find("GAME_NUMBERS"));
     EXPECT_EQ(loaded.Load(record.data(), record.data() + 100), nullptr);
+
+    // Records no display has are refused and change nothing: drawing would step a position
+    // out of the int range, or queue a glyph per digit for ever.
+    const struct {
+        std::size_t at;  // the field's offset
+        std::int32_t value;
+    } damaged[] = {{20, -1}, {20, 17}, {20, 1 << 30}, {8, -1}, {8, 1 << 30}, {24, 1 << 30}, {24, -(1 << 30)},
+                   {12, 1610612748}, {16, -(1 << 30)}, {28, 1 << 20}};
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(testing::Message() << "offset " << d.at << " value " << d.value);
+        std::vector<std::uint8_t> bad = record;
+        bytes::PutI32(bad.data() + d.at, bad.data() + bad.size(), d.value);
+        EXPECT_EQ(loaded.Load(bad.data(), bad.data() + bad.size()), nullptr);
+        EXPECT_EQ(loaded.m_nDigits, 8);
+        EXPECT_EQ(loaded.m_nX, 415);
+        EXPECT_EQ(loaded.m_nGlyphWidth, 10);
+        EXPECT_EQ(loaded.m_nSpacing, 2);
+    }
 }
 
 }  // namespace

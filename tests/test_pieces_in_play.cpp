@@ -26,6 +26,7 @@
 #include "platform/bytes.h"
 #include "platform/datadir.h"
 #include "platform/random.h"
+#include "sprites/Logic.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteMgr.h"
 #include "sprites/SpriteUtil.h"
@@ -476,6 +477,21 @@ TEST_F(PiecesInPlay, TheHeldPieceAndTheBeltsComeBackFromASave)
     for (const std::uint32_t fraction : {0x7FC00000u, 0x7F800000u, 0x4E6E6B28u}) {  // NaN, infinity, 1e9
         SCOPED_TRACE(fraction);
         bytes::PutU32(damaged + kHeldPieceSaveSize + (CPieceBelt::kHeaderValues - 1) * 4, damaged + sizeof damaged, fraction);
+        EXPECT_EQ(g_MainBelt.Load(damaged + kHeldPieceSaveSize, end), nullptr);
+        EXPECT_EQ(g_MainBelt.Count(), count);
+    }
+    // A state no saved piece is in (a restore or a refresh would run again every frame), or a
+    // position whose sprite arithmetic would leave the int range.
+    const struct {
+        int field;  // of the first piece: 2 x, 3 y, 5 state
+        std::int32_t value;
+    } fields[] = {{5, PIECESTATE_RESTORE}, {5, PIECESTATE_REFRESH}, {5, kLogicEventDeleting}, {5, 12345},
+                  {2, 0x7FFFFFF0}, {2, INT32_MIN}, {3, 1 << 30}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(testing::Message() << "field " << f.field << " value " << f.value);
+        std::copy(buffer, buffer + sizeof buffer, damaged);
+        bytes::PutI32(damaged + kHeldPieceSaveSize + (CPieceBelt::kHeaderValues + f.field) * 4, damaged + sizeof damaged,
+                      f.value);
         EXPECT_EQ(g_MainBelt.Load(damaged + kHeldPieceSaveSize, end), nullptr);
         EXPECT_EQ(g_MainBelt.Count(), count);
     }

@@ -177,6 +177,21 @@ TEST_F(SettingsTest, ValuesOutOfRangeAreBounded)
     }
 }
 
+TEST_F(SettingsTest, ATextEndsAtAZeroByteAndComesBackAsRead)
+{
+    using namespace std::string_literals;
+    Write("[Net]\r\nScoresHost=scores.\0example\r\n[Misc]\r\nHighScoreDefaultName=An\0n\r\nAppGuid={1-2}\0\r\n"s);
+    const CGameSettings first = Loaded();
+    EXPECT_EQ(first.m_sScoresHost, "scores.");
+    EXPECT_EQ(first.m_sHighScoreDefaultName, "An");
+    EXPECT_EQ(first.m_sAppGuid, "{1-2}");
+    ASSERT_TRUE(first.Save(path.c_str(), FullScreenRun()));
+    const CGameSettings again = Loaded();
+    EXPECT_EQ(again.m_sScoresHost, first.m_sScoresHost);
+    EXPECT_EQ(again.m_sHighScoreDefaultName, first.m_sHighScoreDefaultName);
+    EXPECT_EQ(again.m_sAppGuid, first.m_sAppGuid);
+}
+
 TEST_F(SettingsTest, TheFileIsReadOnceForTheWholeLoad)
 {
     Write("[Misc]\r\nNumRuns=41\r\nNeverDoGameHints=1\r\n");

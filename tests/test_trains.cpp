@@ -596,6 +596,7 @@ TEST_F(Trains, ABadRecordFailsTheLoadAndChangesNothing)
     CTrainCar* car = StationCar();
     const int pieces = car->PieceCount();
     const std::vector<std::uint8_t> good = LayoutRecordOf(0);
+    ASSERT_GT(pieces, 0) << "the station car has its blockers";
     const std::size_t names = CarNames(pieces);
     struct Case {
         const char* name;
@@ -609,6 +610,9 @@ TEST_F(Trains, ABadRecordFailsTheLoadAndChangesNothing)
         {"part count", kTrainPartCount, 25},
         {"current part", kTrainCurrentPart, 3},
         {"state", kTrainState, 8},
+        {"x at the int limit", kTrain + 16, INT32_MIN},
+        {"y at the int limit", kTrain + 20, INT32_MIN},
+        {"target at the int limit", kTrain + 36, INT32_MIN},
         {"part type", kCar, 5},
         {"part index", kCar + 4, 2},
         {"car kind across the train", kCarKind, CAR_HORIZONTAL},
@@ -617,6 +621,9 @@ TEST_F(Trains, ABadRecordFailsTheLoadAndChangesNothing)
         {"grid rows", kCarGrid + 8, 13},
         {"grid pitch", kCarGrid + 28, 25},
         {"complete", kCarComplete, 1},
+        {"first piece's column", CarNames(0) + 8, 268435455},
+        {"first piece's column", CarNames(0) + 8, -1},
+        {"first piece's row", CarNames(0) + 12, 99},
         {"frame width", names + 96, 801},
         {"picture width", names + 140, 240},
     };
@@ -633,6 +640,31 @@ TEST_F(Trains, ABadRecordFailsTheLoadAndChangesNothing)
     EXPECT_FALSE(LoadLayout(cut));
     EXPECT_EQ(Car(), car);
     ASSERT_TRUE(LoadLayout(good));
+}
+
+TEST_F(Trains, OnlyARunningProfileOfTheTrainsOwnLoads)
+{
+    CTrain& train = g_TrackLayout.GetTrain(0);
+    ASSERT_TRUE(train.Build(4, 1, TRAIN_NORTH, 400, 1200, 3));
+    train.SetState(TRAINSTATE_ARRIVING);
+    TrainFrames(3);
+    const std::vector<std::uint8_t> running = LayoutRecordOf(0);
+    ASSERT_TRUE(LoadLayout(running)) << "an arriving train comes back";
+    // t0, p0, vs, a, vc, p1, ve, d as doubles from offset 60 of the train. Each of these runs
+    // the train elsewhere than its target, or away for ever (10^12 pixels a millisecond).
+    const struct {
+        int value;
+        double to;
+    } damaged[] = {{6, 1e12}, {2, 1e12}, {5, 5000}, {1, 1e9}, {3, 0.5}, {4, 1e6}, {7, 0}};
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(testing::Message() << "value " << d.value << " to " << d.to);
+        std::vector<std::uint8_t> bad = running;
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &d.to, sizeof bits);
+        PutI32(bad, kTrain + 60 + 8 * static_cast<std::size_t>(d.value), static_cast<std::int32_t>(bits & 0xFFFFFFFF));
+        PutI32(bad, kTrain + 64 + 8 * static_cast<std::size_t>(d.value), static_cast<std::int32_t>(bits >> 32));
+        EXPECT_FALSE(LoadLayout(bad));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -75,6 +75,7 @@ public:
         m_Drawn.SetNone();
     }
 
+    using CFrameworkObject::Init;
     void Init(std::int32_t x, std::int32_t y, CWorldView* worldView)
     {
         m_nX = x;

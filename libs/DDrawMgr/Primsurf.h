@@ -11,6 +11,7 @@ public:
     int Recreate() override { return 0; }
     // caps gain DDSCAPS_PRIMARYSURFACE; descFlags are the description flags (DDSD_CAPS, and
     // DDSD_BACKBUFFERCOUNT for a flip chain). 1 or 0.
+    using CDirSurf::Create;
     int Create(DirectDrawMgr* manager, DWORD caps, DWORD descFlags, DWORD backBufferCount);
     int ReadPixelFormat();
 };

@@ -33,11 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::uint8_t edits = fuzz::TakeByte(data, size);
     const char* file = IniPath().c_str();
-    std::FILE* f = std::fopen(file, "wb");
-    if (!f)
+    if (!fuzz::WriteInputFile(file, data, size))
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
     ReadKeys(file);
     if (edits & 1)
         WritePrivateProfileStringA("Options", "Sound", " \"on\" ", file);

@@ -1,7 +1,9 @@
 #pragma once
-// Helpers shared by the fuzz targets: reading the leading option bytes of an input.
+// Helpers shared by the fuzz targets: reading the leading option bytes of an input, and
+// handing an input to a reader of files.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace fuzz {
 
@@ -12,6 +14,16 @@ inline std::uint8_t TakeByte(const std::uint8_t*& data, std::size_t& size)
         return 0;
     --size;
     return *data++;
+}
+
+// The input as the whole file at `path`; false when it cannot be written.
+inline bool WriteInputFile(const char* path, const std::uint8_t* data, std::size_t size)
+{
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f)
+        return false;
+    const bool written = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && written;
 }
 
 }  // namespace fuzz

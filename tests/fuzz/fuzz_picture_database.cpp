@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzz_input.h"
 #include "pictures/PictureDatabase.h"
 
 namespace {
@@ -22,11 +23,8 @@ const std::string& DatabasePath()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const char* path = DatabasePath().c_str();
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f)
+    if (!fuzz::WriteInputFile(path, data, size))
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
     static auto database = std::make_unique<CPictureDatabase>();
     if (database->ReadIndex(path) > 0) {
         for (int i = 0; i <= database->HighestIndex(); ++i)

@@ -3,6 +3,8 @@
 // decoded as the load does, and handed to the PLAY screen of one running program, which then
 // runs a frame of whatever it accepted. A refused block's way back to the title (its message
 // box fades in and out) is left out: it is not the reader, and it would take most of the time.
+// So is the title's own entry (its music and pictures decoded, many times the cost of a load):
+// between blocks the program waits on a bare screen of the title's id, which loads nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +27,12 @@ ProgramHarness& Program()
         if (!h->Start())
             __builtin_trap();
         h->RunFrames(3);
+        h->Program().states.SetCreateCallback([](int id, int, int, int) -> CStateBase* {
+            if (id != GS_PLAY)
+                return new CGameState;
+            CGameStateMgr programScreens;
+            return programScreens.CreateState(id);
+        });
         return h;
     }();
     return *harness;
@@ -67,6 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MSG dropped;
     while (PeekMessage(&dropped, nullptr, 0, 0, PM_REMOVE)) {
     }
-    states.Change(GS_TITLE);
+    states.Change(GS_TITLE, 0, 0, STATEF_NOLOAD);
     return 0;
 }

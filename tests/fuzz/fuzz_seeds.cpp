@@ -14,6 +14,8 @@
 #include "app/GameApp.h"
 #include "app/GameState.h"
 #include "app/SaveGames.h"
+#include "app/Settings.h"
+#include "app/StartupOptions.h"
 #include "game/CargoGrid.h"
 #include "game/GameCommands.h"
 #include "game/GameGlobals.h"
@@ -24,6 +26,7 @@
 #include "game/Train.h"
 #include "pictures/PictureDatabase.h"
 #include "libs/DDrawMgr/ImageReaders.h"
+#include "net/HighScoreMgr.h"
 #include "platform/bytes.h"
 #include "platform/imaging.h"
 #include "platform/messages.h"
@@ -468,6 +471,67 @@ void SaveBlockSeeds()
     }
 }
 
+// Image files a player might import, a little larger than the smallest the import takes; the
+// first byte is the name ending's index (and the preview's car size above it).
+void ImportSeeds()
+{
+    const platform::RasterImage wide = fixtures::MakeTestPicture(90, 40);
+    const platform::RasterImage tall = fixtures::MakeTestPicture(36, 70);
+    Bytes png, jpg, jp2;
+    wide.EncodePng(png);
+    tall.EncodeJpeg(jpg, 75);
+    wide.EncodeJpeg2000(jp2);
+    Seed("fuzz_picture_import", "bmp", Prefixed(0, fixtures::MakeBmp(40, 33, 24)));
+    Seed("fuzz_picture_import", "gif", Prefixed(1 | 1 << 3, fixtures::MakeGif(40, 33)));
+    Seed("fuzz_picture_import", "jpg", Prefixed(2, jpg));
+    Seed("fuzz_picture_import", "png", Prefixed(3 | 1 << 3, png));
+    Seed("fuzz_picture_import", "tga", Prefixed(4 | 2 << 3, fixtures::MakeTga(tall, true, false)));
+    Seed("fuzz_picture_import", "pcx", Prefixed(5 | 3 << 3, fixtures::MakePcx(wide, 3)));
+    Seed("fuzz_picture_import", "jp2", Prefixed(6, jp2));
+}
+
+// The desktop's folder list as its own tool writes it (the program only reads it).
+void UserDirsSeeds()
+{
+    SeedText("fuzz_user_dirs", "list",
+             "# This file is written by xdg-user-dirs-update\n"
+             "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    SeedText("fuzz_user_dirs", "absolute", "XDG_PICTURES_DIR=\"/dev/shm\"\n");
+}
+
+// A settings file as the program leaves it: every key written, the start-up options and a home
+// table of each mode with a score in it.
+void SettingsSeeds()
+{
+    const std::filesystem::path path = g_out / "settings.ini";
+    CGameSettings settings;
+    CSettingsLinks links;
+    links.loadHomeScores = &LoadHomeScoreTables;
+    links.saveHomeScores = &SaveHomeScoreTables;
+    settings.Load(path.c_str(), links);
+    settings.m_nMaxLevel = 12;
+    settings.m_sHighScoreDefaultName = "Ann";
+    settings.m_nLastDownloadTime = 1700000000;
+    for (int board = kHomeBoards; board < kHomeBoards + 2; ++board)
+        g_aHighScoreBoards[board].AddEntry("Ann", 500 + board, 3, 42, "{9-8-7-6-5-4-3-2-1-0-1}",
+                                           settings.m_sAppGuid.c_str(), 133000000000000000, 133000000100000000,
+                                           133000000200000000, false, 1, 2);
+    CSettingsShutdownState state;
+    state.bRootValid = true;
+    if (!settings.Save(path.c_str(), state, links)) {
+        std::fprintf(stderr, "cannot write the settings seed\n");
+        std::exit(1);
+    }
+    SaveStartupOptions(CStartupOptions{}, path.c_str());
+    Bytes file;
+    if (!ReadWholeFile(path, file, 1 << 20)) {
+        std::fprintf(stderr, "cannot read the settings seed\n");
+        std::exit(1);
+    }
+    std::filesystem::remove(path);
+    Seed("fuzz_settings", "settings", file);
+}
+
 }  // namespace
 
 // Caches that system libraries keep for the life of the process are not our leaks.
@@ -499,5 +563,8 @@ int main(int argc, char** argv)
     HttpAnswerSeeds();
     DownloadSeeds();
     SaveBlockSeeds();
+    SettingsSeeds();
+    ImportSeeds();
+    UserDirsSeeds();
     return 0;
 }
