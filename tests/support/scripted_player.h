@@ -78,8 +78,8 @@ public:
     // return bin. False when nothing was done.
     bool PackBeltPiece(Packing packing);
     // One waiting single right-clicked where the packing wants it: tight, into a hole (or
-    // anywhere once no belt piece fits or the player has waited long enough); with holes, where it makes one. False when none
-    // was placed.
+    // anywhere once no belt piece fits or the player has waited long enough); with holes,
+    // where it makes one. False when none was placed.
     bool PackSingle(Packing packing, bool anywhere);
 
     void Type(const char* word);
